@@ -1,0 +1,223 @@
+#include "environment/channels.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "environment/end_signals.h"
+#include "environment/errors.h"
+#include "environment/text_space.h"
+
+namespace vornak {
+namespace {
+
+constexpr std::uint8_t kEndMark = 0x1A;
+constexpr std::size_t kMaxNameLength = 255;
+constexpr int kDiskFull = 61;
+
+[[noreturn]] void fail_with_errno(long result) { raise_error(error_for_errno(static_cast<int>(-result))); }
+
+}  // namespace
+
+Channel::Channel(FileSystem& files, int number, Mode mode, int handle)
+    : files_(files), handle_(handle), number_(static_cast<std::int16_t>(number)), mode_(mode) {
+  if (mode_ == Mode::input) {
+    block_ = std::make_unique<std::uint8_t[]>(kInputBlock + 1);
+  } else {
+    out_block_ = std::make_unique<char[]>(kOutputBlock);
+    pending_.descriptor = files_.native_descriptor(handle_);
+    pending_.data = out_block_.get();
+    if (pending_.descriptor >= 0) publish_pending_output(&pending_);
+  }
+}
+
+Channel::~Channel() {
+  if (mode_ == Mode::output) withdraw_pending_output(&pending_);
+  if (!closed_) files_.close(handle_);
+}
+
+bool Channel::load_block() {
+  if (data_ended_) return false;
+  long got;
+  do {
+    got = files_.read(handle_, block_.get(), kInputBlock);
+  } while (got == -EINTR);
+  if (got < 0) fail_with_errno(got);
+  std::size_t size = static_cast<std::size_t>(got);
+  read_index_ = 0;
+  const void* mark = std::memchr(block_.get(), kEndMark, size);
+  if (mark != nullptr) {
+    size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - block_.get());
+    data_ended_ = true;
+  } else if (size == 0) {
+    data_ended_ = true;
+  }
+  data_end_ = size;
+  block_[size] = kEndMark;
+  return size > 0;
+}
+
+int Channel::read_byte_after_block() {
+  if (!load_block()) return kEndOfData;
+  return block_[read_index_++];
+}
+
+void Channel::write_large(std::string_view bytes) {
+  flush();
+  if (bytes.size() >= kOutputBlock) {
+    // Too large to gather: straight to the file, through the same full-disk rules.
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      long wrote = files_.write(handle_, data, left);
+      if (wrote == -EINTR) continue;
+      if (wrote < 0) fail_with_errno(wrote);
+      if (wrote == 0) raise_error(kDiskFull);
+      pending_.file_offset.fetch_add(wrote, std::memory_order_relaxed);
+      data += wrote;
+      left -= static_cast<std::size_t>(wrote);
+    }
+    return;
+  }
+  std::memcpy(out_block_.get(), bytes.data(), bytes.size());
+  publish_fill(bytes.size());
+}
+
+void Channel::flush() {
+  std::size_t done = 0;
+  while (done < fill_) {
+    long wrote = files_.write(handle_, out_block_.get() + done, fill_ - done);
+    if (wrote == -EINTR) continue;
+    if (wrote <= 0) {
+      // What did not fit is dropped, so that the ending does not try it again.
+      publish_fill(0);
+      raise_error(wrote == 0 ? kDiskFull : error_for_errno(static_cast<int>(-wrote)));
+    }
+    done += static_cast<std::size_t>(wrote);
+    pending_.file_offset.fetch_add(wrote, std::memory_order_relaxed);
+    if (done < fill_) {
+      // Keep the signal-time view exact: what is left, at the offset where it belongs.
+      std::memmove(out_block_.get(), out_block_.get() + done, fill_ - done);
+      publish_fill(fill_ - done);
+      done = 0;
+    }
+  }
+  publish_fill(0);
+}
+
+void Channel::advance_to_column(int n) {
+  static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  unsigned target = (n >= 1 && n <= 256) ? static_cast<unsigned>(n - 1) : 0;
+  if (target < column_) write_line_end();
+  unsigned gap = target - column_;
+  while (gap > 0) {
+    unsigned piece = std::min(gap, 16u);
+    write_text(std::string_view(kBlanks, piece));
+    gap -= piece;
+  }
+}
+
+int Channel::close() {
+  if (closed_) return 0;
+  int error = 0;
+  if (mode_ == Mode::output) {
+    try {
+      flush();
+    } catch (const RunError& failure) {
+      error = failure.number;
+    }
+    withdraw_pending_output(&pending_);
+  }
+  closed_ = true;
+  int result = files_.close(handle_);
+  if (error == 0 && result < 0) error = error_for_errno(-result);
+  return error;
+}
+
+ChannelSet::~ChannelSet() {
+  for (auto& channel : open_) channel->close();
+  while (!open_.empty()) {
+    text_space().give(Channel::kRecordSize);
+    open_.pop_back();
+  }
+}
+
+Channel* ChannelSet::find(int number) const {
+  auto n = static_cast<std::int16_t>(number);
+  for (const auto& channel : open_)
+    if (channel->number() == n) return channel.get();
+  return nullptr;
+}
+
+bool ChannelSet::is_open(int number) const { return find(number) != nullptr; }
+
+Channel& ChannelSet::input(int number) {
+  Channel* channel = find(number);
+  if (channel == nullptr || channel->mode() != Channel::Mode::input) raise_error(54);
+  return *channel;
+}
+
+Channel& ChannelSet::output(int number) {
+  Channel* channel = find(number);
+  if (channel == nullptr || channel->mode() != Channel::Mode::output) raise_error(54);
+  return *channel;
+}
+
+void ChannelSet::open_channel(int number, std::string_view name, std::string_view mode_text,
+                              int /*record_length*/) {
+  if (mode_text.empty()) raise_error(54);
+  char letter = mode_text[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  // Append, random and binary access are never used by this program and are left out.
+  if (letter != 'I' && letter != 'O') raise_error(54);
+
+  std::string file_name(name.substr(0, std::min(name.size(), kMaxNameLength)));
+  if (file_name.empty()) raise_error(64);
+  for (char& c : file_name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+
+  if (find(number) != nullptr) raise_error(55);
+  text_space().take(Channel::kRecordSize);
+
+  const bool for_input = letter == 'I';
+  int handle = for_input ? files_.open_for_reading(file_name) : files_.create_for_writing(file_name);
+  if (handle < 0) {
+    text_space().give(Channel::kRecordSize);
+    raise_error(error_for_errno(-handle));
+  }
+  auto channel = std::make_unique<Channel>(files_, number,
+                                           for_input ? Channel::Mode::input : Channel::Mode::output,
+                                           handle);
+  if (for_input) {
+    try {
+      channel->load_first_block();
+    } catch (const RunError&) {
+      text_space().give(Channel::kRecordSize);
+      throw;
+    }
+  }
+  open_.push_back(std::move(channel));
+}
+
+void ChannelSet::close_channel(int number) {
+  auto n = static_cast<std::int16_t>(number);
+  auto it = std::find_if(open_.begin(), open_.end(),
+                         [n](const auto& channel) { return channel->number() == n; });
+  if (it == open_.end()) return;
+  std::unique_ptr<Channel> channel = std::move(*it);
+  open_.erase(it);
+  text_space().give(Channel::kRecordSize);
+  int error = channel->close();
+  if (error != 0) raise_error(error);
+}
+
+void ChannelSet::close_all_channels() {
+  while (!open_.empty()) {
+    std::unique_ptr<Channel> channel = std::move(open_.front());
+    open_.erase(open_.begin());
+    text_space().give(Channel::kRecordSize);
+    channel->close();
+  }
+}
+
+}  // namespace vornak

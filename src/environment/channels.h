@@ -1,0 +1,150 @@
+// Numbered text file channels: channel 1 reads the index, channel 2 writes the listing.
+//
+// An input channel delivers the file's bytes up to, not including, the first end mark 1Ah or the
+// physical end. It reads the file in large blocks and finds the end mark once per block, so that
+// taking a byte is an inlined compare and load. An output channel counts the bytes written since
+// the last line end and gathers them in a block that goes to the file when it fills, when the
+// channel closes, and at every end of the run (a terminating signal included); a full disk ends
+// the run with error 61, after every byte that fit is in the file.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "environment/file_system.h"
+
+namespace vornak {
+
+// An output block as the signal-time flush sees it: its bytes not yet in the file, and the
+// file offset where they belong, so that writing them twice lands the same bytes in the same place.
+struct PendingOutput {
+  int descriptor = -1;
+  const char* data = nullptr;
+  std::atomic<std::size_t> fill{0};
+  std::atomic<std::int64_t> file_offset{0};
+};
+
+class Channel {
+ public:
+  enum class Mode : std::uint8_t { input = 1, output = 2 };
+  static constexpr int kEndOfData = -1;
+  static constexpr std::size_t kInputBlock = 64 * 1024;
+  static constexpr std::size_t kOutputBlock = 64 * 1024;
+  // The size the channel's record takes from the text space: its fields and a 128-byte block.
+  static constexpr std::size_t kRecordSize = 10 + 128;
+
+  Channel(FileSystem& files, int number, Mode mode, int handle);
+  ~Channel();
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  int number() const { return number_; }
+  Mode mode() const { return mode_; }
+
+  // Input. The next data byte (0 to 255), or kEndOfData, which stays once reached.
+  int read_byte() {
+    if (read_index_ < data_end_) [[likely]]
+      return block_[read_index_++];
+    return read_byte_after_block();
+  }
+  // Steps back over the byte just taken; only directly after a read_byte that yielded a byte.
+  void unread_byte() { --read_index_; }
+  // True exactly when read_byte now would yield kEndOfData. Takes no byte.
+  bool at_end_of_data() { return read_index_ >= data_end_ && !load_block(); }
+  // Reads the first block, as opening does.
+  void load_first_block() { load_block(); }
+
+  // Output.
+  void write_text(std::string_view bytes) {
+    column_ = static_cast<std::uint16_t>(column_ + bytes.size());
+    if (bytes.size() <= kOutputBlock - fill_) [[likely]] {
+      std::memcpy(out_block_.get() + fill_, bytes.data(), bytes.size());
+      publish_fill(fill_ + bytes.size());
+    } else {
+      write_large(bytes);
+    }
+  }
+  void write_line_end() {
+    write_text(std::string_view("\r\n", 2));
+    column_ = 0;
+  }
+  // Blanks up to the 1-based column n, after a line end when the line is already past it.
+  void advance_to_column(int n);
+  std::uint16_t column() const { return column_; }
+  // Hands the gathered bytes to the file.
+  void flush();
+
+  // Closes the file, after flushing an output channel. Returns 0 or the error number of the
+  // first refusal; the channel is closed either way.
+  int close();
+
+ private:
+  int read_byte_after_block();
+  bool load_block();
+  void write_large(std::string_view bytes);
+  void publish_fill(std::size_t fill) {
+    fill_ = fill;
+    std::atomic_signal_fence(std::memory_order_release);
+    pending_.fill.store(fill, std::memory_order_relaxed);
+  }
+
+  FileSystem& files_;
+  int handle_;
+  std::int16_t number_;
+  Mode mode_;
+  bool closed_ = false;
+
+  // Input: the block, the next byte's index, where the data in the block ends, and whether the
+  // data ended there (an end mark, or the end of the file).
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t read_index_ = 0;
+  std::size_t data_end_ = 0;
+  bool data_ended_ = false;
+
+  // Output: the column count, and the block gathered for the file.
+  std::uint16_t column_ = 0;
+  std::unique_ptr<char[]> out_block_;
+  std::size_t fill_ = 0;
+  PendingOutput pending_;
+};
+
+// The open channels, in the order of opening.
+class ChannelSet {
+ public:
+  explicit ChannelSet(FileSystem& files) : files_(files) {}
+  ~ChannelSet();
+  ChannelSet(const ChannelSet&) = delete;
+  ChannelSet& operator=(const ChannelSet&) = delete;
+
+  void open_channel(int number, std::string_view name, std::string_view mode_text,
+                    int record_length);
+  // The channel with this number, open for input (else error 54).
+  Channel& input(int number);
+  // The channel with this number, open for output (else error 54).
+  Channel& output(int number);
+  bool is_open(int number) const;
+
+  bool at_end_of_data(int number) { return input(number).at_end_of_data(); }
+  void write_text(int number, std::string_view bytes) { output(number).write_text(bytes); }
+  void write_line_end(int number) { output(number).write_line_end(); }
+  void advance_to_column(int number, int n) { output(number).advance_to_column(n); }
+
+  // Closing a number that is not open does nothing.
+  void close_channel(int number);
+  // Closes every channel in the order of opening; refusals are ignored.
+  void close_all_channels();
+
+ private:
+  Channel* find(int number) const;
+
+  FileSystem& files_;
+  std::vector<std::unique_ptr<Channel>> open_;
+};
+
+}  // namespace vornak

@@ -1,0 +1,34 @@
+// Every end of the run takes the same care, a terminating signal and a fault of the program
+// included: the listing's gathered bytes go to the file, and the terminal gets its modes and its
+// cursor back. The handlers use only async-signal-safe calls over state published here.
+#pragma once
+
+#include <cstddef>
+
+#include "environment/channels.h"
+
+namespace vornak {
+
+// What gives the terminal back, as bytes to write and the modes to restore.
+struct TerminalRestore {
+  int descriptor = -1;
+  bool has_modes = false;
+  alignas(8) unsigned char saved_modes[128] = {};  // a struct termios, kept opaque here
+  char bytes[64] = {};
+  std::size_t byte_count = 0;
+};
+
+// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (flush, give back, end by the
+// same signal) and for the program's own faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT).
+void install_end_signal_handlers();
+
+// Output blocks and the terminal, as the handlers find them. Publishing nullptr withdraws.
+void publish_pending_output(const PendingOutput* output);
+void withdraw_pending_output(const PendingOutput* output);
+void publish_terminal_restore(const TerminalRestore* restore);
+
+// The same work the handlers do, from the main line: every published block into its file and
+// the terminal given back. Used after the regular end has already flushed, it finds nothing.
+void give_back_terminal_now();
+
+}  // namespace vornak
