@@ -1,0 +1,20 @@
+// The words of the error report and of the start-up refusals.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "environment/errors.h"
+
+namespace vornak {
+
+// A whole number's text: the sign place (a blank, or "-"), its digits, one trailing blank.
+std::string whole_number_text(long value);
+
+// "Error", the number's text, " at pgm-ctr:", the location's text: "Error 53  at pgm-ctr: 185 ".
+std::string error_report_text(const RunError& error);
+
+inline constexpr const char kRequiresDosMessage[] = "Requires DOS #2.XX/3.XX";
+inline constexpr const char kTooBigMessage[] = "Program too big to fit in memory";
+
+}  // namespace vornak

@@ -1,0 +1,273 @@
+#include "environment/channels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "environment/errors.h"
+#include "environment/text_space.h"
+#include "support/memory_file_system.h"
+
+namespace vornak {
+namespace {
+
+using testing::MemoryFileSystem;
+
+int error_of(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+std::string read_all(Channel& channel) {
+  std::string bytes;
+  for (int c = channel.read_byte(); c != Channel::kEndOfData; c = channel.read_byte())
+    bytes.push_back(static_cast<char>(c));
+  return bytes;
+}
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_error_state(); }
+  MemoryFileSystem fs;
+};
+
+TEST_F(ChannelTest, OpeningChecksComeInOrder) {
+  ChannelSet channels(fs);
+  fs.files["VORNAK.IDX"] = "x";
+  EXPECT_EQ(error_of([&] { channels.open_channel(1, "VORNAK.IDX", "", 128); }), 54);
+  EXPECT_EQ(error_of([&] { channels.open_channel(1, "VORNAK.IDX", "X", 128); }), 54);
+  EXPECT_EQ(error_of([&] { channels.open_channel(1, "", "Q", 128); }), 54);  // mode before name
+  EXPECT_EQ(error_of([&] { channels.open_channel(1, "", "I", 128); }), 64);
+  EXPECT_EQ(error_of([&] { channels.open_channel(1, "MISSING", "I", 128); }), 53);
+  EXPECT_EQ(fs.files.count("MISSING"), 0u);  // nothing is created
+  EXPECT_FALSE(channels.is_open(1));
+  // Only the first letter counts, in either case; names are upper-cased.
+  channels.open_channel(1, "vornak.idx", "input please", 128);
+  EXPECT_TRUE(channels.is_open(1));
+  EXPECT_EQ(error_of([&] { channels.open_channel(1, "VORNAK.IDX", "i", 128); }), 55);
+  EXPECT_EQ(error_of([&] { channels.open_channel(1, "", "i", 128); }), 64);  // name before 55
+}
+
+TEST_F(ChannelTest, NamesAreCutAt255CharactersAndUpperCased) {
+  ChannelSet channels(fs);
+  std::string long_name = "a b" + std::string(300, 'x');
+  channels.open_channel(2, long_name, "o", 0);
+  channels.close_channel(2);
+  std::string expected = "A B" + std::string(252, 'X');
+  EXPECT_EQ(fs.files.count(expected), 1u);
+}
+
+TEST_F(ChannelTest, PlatformRefusalsBecomeErrorNumbers) {
+  ChannelSet channels(fs);
+  fs.open_refusals["VORNAK.LST"] = EISDIR;
+  fs.open_refusals["VORNAK.IDX"] = ENOTDIR;
+  EXPECT_EQ(error_of([&] { channels.open_channel(2, "VORNAK.LST", "O", 128); }), 75);
+  EXPECT_EQ(error_of([&] { channels.open_channel(1, "VORNAK.IDX", "I", 128); }), 76);
+  EXPECT_EQ(text_space().in_use(), 0u);  // the records went back
+}
+
+TEST_F(ChannelTest, OutputEmptiesAnExistingFileAtOnce) {
+  fs.files["VORNAK.LST"] = "old contents";
+  ChannelSet channels(fs);
+  channels.open_channel(2, "VORNAK.LST", "O", 128);
+  EXPECT_EQ(fs.files["VORNAK.LST"], "");
+}
+
+struct EndCase {
+  const char* name;
+  std::string file;
+  std::string data;
+  std::size_t largest_read;
+};
+
+class ChannelEndTest : public ChannelTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ChannelEndTest, DeliversBytesUpToTheEndMarkOrTheEnd) {
+  const EndCase& c = GetParam();
+  fs.files["IN"] = c.file;
+  fs.largest_read = c.largest_read;
+  ChannelSet channels(fs);
+  channels.open_channel(1, "IN", "I", 128);
+  Channel& in = channels.input(1);
+  EXPECT_EQ(in.at_end_of_data(), c.data.empty());
+  EXPECT_EQ(read_all(in), c.data);
+  EXPECT_TRUE(in.at_end_of_data());
+  EXPECT_EQ(in.read_byte(), Channel::kEndOfData);  // the end stays
+  EXPECT_TRUE(channels.at_end_of_data(1));
+}
+
+const std::size_t kBlock = Channel::kInputBlock;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChannelEndTest,
+    ::testing::Values(
+        EndCase{"Empty", "", "", kBlock}, EndCase{"Plain", "abc", "abc", kBlock},
+        EndCase{"MarkInTheMiddle", "ab\x1A" "cd", "ab", kBlock},
+        EndCase{"MarkFirst", "\x1A" "abc", "", kBlock},
+        EndCase{"ExactBlock", std::string(kBlock, 'x'), std::string(kBlock, 'x'), kBlock},
+        EndCase{"MarkOpensSecondBlock", std::string(kBlock, 'x') + "\x1A" "yz",
+                std::string(kBlock, 'x'), kBlock},
+        EndCase{"OneMoreThanABlock", std::string(kBlock, 'x') + "y",
+                std::string(kBlock, 'x') + "y", kBlock},
+        EndCase{"ShortReads", "abc\x1A" "def", "abc", 1},
+        EndCase{"ManyShortReads", std::string(1000, 'q'), std::string(1000, 'q'), 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelTest, AtEndLoadsTheNextBlockWithoutTakingAByte) {
+  fs.files["IN"] = "ab";
+  fs.largest_read = 1;  // every block holds one byte
+  ChannelSet channels(fs);
+  channels.open_channel(1, "IN", "I", 128);
+  Channel& in = channels.input(1);
+  EXPECT_EQ(in.read_byte(), 'a');
+  EXPECT_FALSE(in.at_end_of_data());
+  EXPECT_EQ(in.read_byte(), 'b');
+  in.unread_byte();
+  EXPECT_EQ(in.read_byte(), 'b');
+  EXPECT_TRUE(in.at_end_of_data());
+}
+
+TEST_F(ChannelTest, ChannelOperationsCheckNumberAndDirection) {
+  fs.files["IN"] = "a";
+  ChannelSet channels(fs);
+  channels.open_channel(1, "IN", "I", 128);
+  channels.open_channel(2, "OUT", "O", 128);
+  EXPECT_EQ(error_of([&] { channels.at_end_of_data(2); }), 54);
+  EXPECT_EQ(error_of([&] { channels.at_end_of_data(3); }), 54);
+  EXPECT_EQ(error_of([&] { channels.write_text(1, "x"); }), 54);
+  EXPECT_EQ(error_of([&] { channels.write_line_end(3); }), 54);
+  EXPECT_EQ(error_of([&] { channels.advance_to_column(1, 5); }), 54);
+  channels.close_channel(1);
+  channels.close_channel(1);  // closing twice is harmless
+  EXPECT_EQ(error_of([&] { channels.at_end_of_data(1); }), 54);
+  channels.open_channel(1, "IN", "I", 128);  // the number is free again
+}
+
+TEST_F(ChannelTest, WritesCountColumnsAndAdvance) {
+  ChannelSet channels(fs);
+  channels.open_channel(2, "OUT", "O", 128);
+  Channel& out = channels.output(2);
+  out.write_text("ab\r\ncd");  // a line end inside a text does not reset the count
+  EXPECT_EQ(out.column(), 6);
+  out.write_line_end();
+  EXPECT_EQ(out.column(), 0);
+  out.write_text("12345");
+  out.advance_to_column(15);  // 9 blanks
+  EXPECT_EQ(out.column(), 14);
+  out.advance_to_column(15);  // nothing
+  out.write_text("123456");
+  out.advance_to_column(15);  // at 20: a line end, then 14 blanks
+  out.write_text("x");
+  out.advance_to_column(0);  // a line end, no blanks
+  out.write_text("y");
+  out.advance_to_column(300);
+  out.advance_to_column(300);  // at 0 already: nothing
+  out.write_text("");
+  channels.close_channel(2);
+  EXPECT_EQ(fs.files["OUT"], "ab\r\ncd\r\n12345" + std::string(9, ' ') + "123456\r\n" +
+                                 std::string(14, ' ') + "x\r\ny\r\n");
+}
+
+TEST_F(ChannelTest, AdvanceWritesBlanksInPiecesOfSixteen) {
+  ChannelSet channels(fs);
+  channels.open_channel(2, "OUT", "O", 128);
+  channels.advance_to_column(2, 256);
+  EXPECT_EQ(channels.output(2).column(), 255);
+  channels.close_channel(2);
+  EXPECT_EQ(fs.files["OUT"], std::string(255, ' '));
+}
+
+TEST_F(ChannelTest, LargeOutputKeepsEveryByteInOrder) {
+  ChannelSet channels(fs);
+  channels.open_channel(2, "OUT", "O", 128);
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    std::string piece = std::to_string(i) + ",";
+    channels.write_text(2, piece);
+    expected += piece;
+  }
+  std::string huge(3 * Channel::kOutputBlock + 5, 'h');
+  channels.write_text(2, huge);
+  expected += huge;
+  channels.write_line_end(2);
+  expected += "\r\n";
+  channels.close_channel(2);
+  EXPECT_EQ(fs.files["OUT"], expected);  // closing adds nothing
+}
+
+TEST_F(ChannelTest, FullDiskEndsWith61AfterEveryByteThatFit) {
+  fs.disk_capacity = 100000;
+  ChannelSet channels(fs);
+  channels.open_channel(2, "OUT", "O", 128);
+  int error = error_of([&] {
+    for (int i = 0; i < 100000; ++i) channels.write_text(2, "0123456789");
+    channels.close_channel(2);
+  });
+  EXPECT_EQ(error, 61);
+  EXPECT_EQ(fs.files["OUT"].size(), 100000u);
+  channels.close_all_channels();  // the failed bytes are not tried again
+  EXPECT_EQ(fs.files["OUT"].size(), 100000u);
+}
+
+TEST_F(ChannelTest, FullDiskFoundAtCloseStillClosesTheChannel) {
+  fs.disk_capacity = 3;
+  ChannelSet channels(fs);
+  channels.open_channel(2, "OUT", "O", 128);
+  channels.write_text(2, "abcdef");
+  EXPECT_EQ(error_of([&] { channels.close_channel(2); }), 61);
+  EXPECT_FALSE(channels.is_open(2));
+  EXPECT_EQ(fs.files["OUT"], "abc");
+  EXPECT_EQ(fs.open_handles, 0);
+}
+
+TEST_F(ChannelTest, ReadErrorBecomes72) {
+  fs.files["IN"] = std::string(200000, 'a');
+  fs.read_error_after = 70000;
+  ChannelSet channels(fs);
+  channels.open_channel(1, "IN", "I", 128);
+  EXPECT_EQ(error_of([&] { read_all(channels.input(1)); }), 72);
+}
+
+TEST_F(ChannelTest, CloseAllClosesInOrderAndIgnoresRefusals) {
+  fs.files["IN"] = "abc";
+  fs.close_refusal = EIO;
+  ChannelSet channels(fs);
+  channels.open_channel(2, "OUT", "O", 128);
+  channels.open_channel(1, "IN", "I", 128);
+  channels.write_text(2, "kept");
+  channels.close_all_channels();
+  EXPECT_FALSE(channels.is_open(1));
+  EXPECT_FALSE(channels.is_open(2));
+  EXPECT_EQ(fs.files["OUT"], "kept");
+  EXPECT_EQ(fs.open_handles, 0);
+  EXPECT_EQ(text_space().in_use(), 0u);
+}
+
+TEST_F(ChannelTest, CloseRefusalIsRaisedAfterTheChannelLeaves) {
+  fs.files["IN"] = "abc";
+  ChannelSet channels(fs);
+  channels.open_channel(1, "IN", "I", 128);
+  fs.close_refusal = EBADF;
+  EXPECT_EQ(error_of([&] { channels.close_channel(1); }), 51);
+  EXPECT_FALSE(channels.is_open(1));
+}
+
+TEST_F(ChannelTest, ChannelRecordsComeFromTheTextSpace) {
+  text_space().set_budget(Channel::kRecordSize);
+  fs.files["IN"] = "abc";
+  {
+    ChannelSet channels(fs);
+    channels.open_channel(1, "IN", "I", 128);
+    EXPECT_EQ(error_of([&] { channels.open_channel(2, "OUT", "O", 128); }), 14);
+    EXPECT_EQ(fs.files.count("OUT"), 0u);
+  }
+  text_space().set_budget(TextSpace::kBudget);
+  EXPECT_EQ(text_space().in_use(), 0u);
+}
+
+}  // namespace
+}  // namespace vornak
