@@ -6,6 +6,7 @@ SCRATCH := run
 
 .PHONY: all run test release asan clean format bench fuzz
 
+
 all: release
 
 release:
@@ -33,3 +34,7 @@ format:
 
 clean:
 	rm -rf build $(SCRATCH)
+
+# Throughput and memory figures; not part of `make test`.
+bench:
+	@echo "bench: not yet"
