@@ -37,7 +37,9 @@ void expect_listing(const RunResult& run, std::time_t before, const std::string&
   ASSERT_TRUE(run.listing.has_value()) << "no listing was written";
   std::string today = date_text(before);
   std::string later = date_text(std::time(nullptr));
-  if (*run.listing != head(today) + body) EXPECT_EQ(*run.listing, head(later) + body);
+  if (*run.listing != head(today) + body) {
+    EXPECT_EQ(*run.listing, head(later) + body);
+  }
 }
 
 struct ListingCase {

@@ -1,0 +1,103 @@
+#include "conversion/listing_writer.h"
+
+#include "environment/errors.h"
+#include "environment/text_space.h"
+
+namespace vornak {
+namespace {
+
+constexpr std::string_view kTitleMiddle = " PUBLIC DOMAIN LISTING AS OF ";
+constexpr std::string_view kNote = "NOTE: Type B is Binary; Type A is ASCII";
+constexpr std::string_view kDirectory = "Directory ";
+constexpr std::string_view kColumnHeading = " Filename   Type Length   Date    Description";
+constexpr std::string_view kRule = "==============================================";
+static_assert(kRule.size() == 46);
+
+constexpr int kTypeLetterColumn = 15;
+constexpr float kBinaryTypeCode = 8;
+constexpr int kJoinTooLong = 15;
+
+// The last `width` decimal digits of a date part, with leading zeros: a clock year outside
+// 0 to 9999 keeps the title's width and shows its last four digits.
+void put_digits(char* out, int value, int width) {
+  unsigned rest = static_cast<unsigned>(value < 0 ? -value : value);
+  for (int i = width - 1; i >= 0; --i, rest /= 10) out[i] = static_cast<char>('0' + rest % 10);
+}
+
+}  // namespace
+
+ListingWriter::ListingWriter(ChannelSet& channels, int channel, Clock& clock,
+                             std::string_view title_host_name)
+    : channels_(channels), channel_(channel), clock_(clock), title_host_name_(title_host_name) {
+  // Room for every description the index can hold, so that lines do not allocate.
+  joined_.reserve(256);
+}
+
+ListingWriter::~ListingWriter() {
+  text_space().give(joined_charge_);
+}
+
+std::string_view ListingWriter::date_text() {
+  Date today = clock_.today();
+  char text[10];
+  put_digits(text, today.month, 2);
+  text[2] = '-';
+  put_digits(text + 3, today.day, 2);
+  text[5] = '-';
+  put_digits(text + 6, today.year, 4);
+  date_.assign(text, sizeof text);
+  return date_.view();
+}
+
+void ListingWriter::write_title() {
+  write(title_host_name_);
+  write(kTitleMiddle);
+  write(date_text());
+  end_line();
+  end_line();
+  write(kNote);
+  end_line();
+}
+
+void ListingWriter::write_directory_heading(const IndexRecord& record) {
+  end_line();
+  write(kDirectory);
+  write(record.dir_prefix.view());
+  write(record.dir_name.view());
+  end_line();
+  write(kColumnHeading);
+  end_line();
+  write(kRule);
+  end_line();
+}
+
+std::string_view ListingWriter::join_blank_and(const Text& description) {
+  if (1 + description.size() >= kJoinLimit) raise_error(kJoinTooLong);
+  text_space().recharge(joined_charge_, 1 + description.size());
+  joined_charge_ = 1 + description.size();
+  joined_.assign(1, ' ');
+  joined_.append(description.view());
+  return joined_;
+}
+
+void ListingWriter::write_entry_line(const IndexRecord& record) {
+  write(record.file_name.view());
+  channels_.advance_to_column(channel_, kTypeLetterColumn);
+  bool binary = record.type_code == kBinaryTypeCode;
+  {
+    LocationScope scope(Location::check_at_type_letter);
+    check_numeric_fault();
+  }
+  write(binary ? "B" : "A");
+  picture_.set_picture(kEntryPicture);
+  write(picture_.format_number(record.length));
+  write(picture_.format_number(record.date));
+  write(picture_.format_text(join_blank_and(record.description)));
+  end_line();
+  {
+    LocationScope scope(Location::check_after_entry);
+    check_numeric_fault();
+  }
+}
+
+}  // namespace vornak

@@ -1,0 +1,58 @@
+// Lays out the listing: the dated title block, a heading block for each directory and one entry
+// line for each record. Every piece goes to the listing's channel as soon as it is made; the
+// writer keeps no line of its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "conversion/index_record.h"
+#include "conversion/picture.h"
+#include "environment/channels.h"
+#include "environment/clock.h"
+#include "environment/text.h"
+
+namespace vornak {
+
+// The archive host's name that opens the title line, fixed when the program is built.
+inline constexpr std::string_view kTitleHostName = VORNAK_TITLE_HOST_NAME;
+
+class ListingWriter {
+ public:
+  // The entry line's columns right of the type letter: length, date, description.
+  static constexpr std::string_view kEntryPicture = " ####### ####### &";
+  // A joined description may not reach this many characters (error 15).
+  static constexpr std::size_t kJoinLimit = 32768;
+
+  ListingWriter(ChannelSet& channels, int channel, Clock& clock,
+                std::string_view title_host_name = kTitleHostName);
+  ~ListingWriter();
+  ListingWriter(const ListingWriter&) = delete;
+  ListingWriter& operator=(const ListingWriter&) = delete;
+
+  // The title line with today's date, an empty line and the note on type letters.
+  void write_title();
+  // An empty line, the directory's name, the column heading and the rule.
+  void write_directory_heading(const IndexRecord& record);
+  // The record's name, type letter at column 15, length, date and description. A pending numeric
+  // fault ends the run before the letter, or after the complete line.
+  void write_entry_line(const IndexRecord& record);
+  // Today's date as MM-DD-YYYY, read from the clock now; valid until the next call.
+  std::string_view date_text();
+
+ private:
+  void write(std::string_view piece) { channels_.write_text(channel_, piece); }
+  void end_line() { channels_.write_line_end(channel_); }
+  std::string_view join_blank_and(const Text& description);
+
+  ChannelSet& channels_;
+  int channel_;
+  Clock& clock_;
+  std::string title_host_name_;
+  Text date_;
+  Picture picture_;
+  std::string joined_;
+  std::size_t joined_charge_ = 0;  // what the joined description holds of the text space
+};
+
+}  // namespace vornak

@@ -1,0 +1,202 @@
+#include "conversion/number_text.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace vornak {
+namespace {
+
+constexpr int kSignificantDigits = 16;
+
+// An unsigned whole number in limbs of nine decimal digits, least significant first. It holds a
+// single value's 24-bit significand times 5^149, the largest product the expansion needs (about
+// 370 bits, 112 digits).
+class DecimalNumber {
+ public:
+  explicit DecimalNumber(std::uint32_t value) {
+    limbs_[0] = value % kLimbBase;
+    limbs_[1] = value / kLimbBase;
+    size_ = limbs_[1] != 0 ? 2 : 1;
+  }
+
+  // factor is at most 2^31, so a limb's product and carry stay within 64 bits.
+  void multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < size_; ++i) {
+      std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
+      limbs_[i] = static_cast<std::uint32_t>(product % kLimbBase);
+      carry = product / kLimbBase;
+    }
+    while (carry != 0) {
+      limbs_[size_++] = static_cast<std::uint32_t>(carry % kLimbBase);
+      carry /= kLimbBase;
+    }
+  }
+
+  void multiply_by_power(std::uint32_t base, std::uint32_t chunk_factor, int chunk_exponent,
+                         int exponent) {
+    for (; exponent >= chunk_exponent; exponent -= chunk_exponent) multiply(chunk_factor);
+    std::uint32_t rest = 1;
+    for (; exponent > 0; --exponent) rest *= base;
+    if (rest != 1) multiply(rest);
+  }
+
+  // The decimal digits without leading zeros; returns their count.
+  std::size_t digits(char* out) const {
+    std::size_t n = 0;
+    for (std::size_t i = size_; i-- > 0;) {
+      char group[9];
+      std::uint32_t limb = limbs_[i];
+      for (int d = 8; d >= 0; --d, limb /= 10) group[d] = static_cast<char>('0' + limb % 10);
+      std::size_t skip = 0;
+      if (n == 0)
+        while (skip < 8 && group[skip] == '0') ++skip;
+      std::memcpy(out + n, group + skip, 9 - skip);
+      n += 9 - skip;
+    }
+    return n;
+  }
+
+  static constexpr std::size_t kMaxDigits = 16 * 9;
+
+ private:
+  static constexpr std::uint32_t kLimbBase = 1000000000;
+  std::uint32_t limbs_[16] = {};
+  std::size_t size_ = 1;
+};
+
+std::size_t put(char* out, std::size_t at, const char* text, std::size_t length) {
+  std::memcpy(out + at, text, length);
+  return at + length;
+}
+
+std::size_t trimmed_length(const char* digits, std::size_t length) {
+  while (length > 0 && digits[length - 1] == '0') --length;
+  return length;
+}
+
+// Writes 16 significant digits whose first digit stands at 10^exponent, in the positional form
+// between 0.1 and 10^16 and in the exponent form outside it, after the sign already in out[0].
+std::size_t write_rounded(const char* digits, int exponent, char* out) {
+  std::size_t at = 1;
+  if (exponent >= -1 && exponent < kSignificantDigits) {
+    std::size_t whole = static_cast<std::size_t>(exponent + 1);
+    at = put(out, at, digits, whole);
+    std::size_t fraction = trimmed_length(digits + whole, kSignificantDigits - whole);
+    if (fraction > 0) {
+      out[at++] = '.';
+      at = put(out, at, digits + whole, fraction);
+    }
+  } else {
+    out[at++] = digits[0];
+    std::size_t fraction = trimmed_length(digits + 1, kSignificantDigits - 1);
+    if (fraction > 0) {
+      out[at++] = '.';
+      at = put(out, at, digits + 1, fraction);
+    }
+    out[at++] = 'E';
+    out[at++] = exponent < 0 ? '-' : '+';
+    unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    out[at++] = static_cast<char>('0' + magnitude / 100);
+    out[at++] = static_cast<char>('0' + magnitude / 10 % 10);
+    out[at++] = static_cast<char>('0' + magnitude % 10);
+  }
+  out[at++] = ' ';
+  return at;
+}
+
+// Rounds the exact digits to 16, ties to even; a carry out of the first digit raises the
+// exponent. `digits` has room for 16 digits however few it holds.
+void round_to_significant(char* digits, std::size_t count, int& exponent) {
+  if (count <= kSignificantDigits) {
+    std::memset(digits + count, '0', kSignificantDigits - count);
+    return;
+  }
+  char next = digits[kSignificantDigits];
+  bool beyond = false;
+  for (std::size_t i = kSignificantDigits + 1; i < count && !beyond; ++i) beyond = digits[i] != '0';
+  bool odd = (digits[kSignificantDigits - 1] - '0') % 2 != 0;
+  bool up = next > '5' || (next == '5' && (beyond || odd));
+  if (!up) return;
+  int i = kSignificantDigits - 1;
+  for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+  if (i >= 0) {
+    ++digits[i];
+  } else {
+    digits[0] = '1';
+    ++exponent;
+  }
+}
+
+std::size_t write_unsigned(std::uint64_t whole, char* out, std::size_t at) {
+  char reversed[20];
+  std::size_t n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  while (n > 0) out[at++] = reversed[--n];
+  return at;
+}
+
+}  // namespace
+
+std::size_t number_text(float value, char* out) {
+  float magnitude = value < 0 ? -value : value;
+  // Every value from 2^23 on is whole; below it the value survives a trip through an integer
+  // exactly when it is whole. (10^16 itself is no single value, so "< 10^16" is exact in double.)
+  bool whole = magnitude >= 8388608.0f
+                   ? static_cast<double>(magnitude) < 1e16
+                   : static_cast<float>(static_cast<std::int32_t>(magnitude)) == magnitude;
+  if (!whole) return number_text_general(value, out);
+  out[0] = value < 0 ? '-' : ' ';
+  std::size_t at = write_unsigned(static_cast<std::uint64_t>(magnitude), out, 1);
+  out[at++] = ' ';
+  return at;
+}
+
+std::size_t number_text_general(float value, char* out) {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  bool negative = (bits >> 31) != 0;
+  int biased = static_cast<int>((bits >> 23) & 0xFF);
+  std::uint32_t significand = bits & 0x7FFFFF;
+
+  // Infinities and NaNs have no digits; the text names them instead.
+  if (biased == 0xFF) {
+    const char* name = significand != 0 ? " NAN " : negative ? "-INF " : " INF ";
+    return put(out, 0, name, 5);
+  }
+  int exponent2 = biased == 0 ? -149 : biased - 150;
+  if (biased != 0) significand |= 0x800000;
+  if (significand == 0) return put(out, 0, " 0 ", 3);  // negative zero too
+  out[0] = negative ? '-' : ' ';
+
+  // value = significand * 2^exponent2. With the significand made odd, a negative exponent means
+  // a fraction, and value = significand * 5^k / 10^k exactly (k = -exponent2).
+  while ((significand & 1) == 0 && exponent2 < 0) {
+    significand >>= 1;
+    ++exponent2;
+  }
+  DecimalNumber exact(significand);
+  int point_from_right = 0;
+  if (exponent2 >= 0) {
+    exact.multiply_by_power(2, 1u << 30, 30, exponent2);
+  } else {
+    point_from_right = -exponent2;
+    exact.multiply_by_power(5, 1220703125u, 13, point_from_right);  // 5^13
+  }
+  char digits[DecimalNumber::kMaxDigits];
+  std::size_t count = exact.digits(digits);
+  int exponent10 = static_cast<int>(count) - 1 - point_from_right;
+
+  if (point_from_right == 0 && exponent10 < kSignificantDigits) {
+    std::size_t at = put(out, 1, digits, count);
+    out[at++] = ' ';
+    return at;
+  }
+  round_to_significant(digits, count, exponent10);
+  return write_rounded(digits, exponent10, out);
+}
+
+}  // namespace vornak

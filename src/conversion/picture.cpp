@@ -1,0 +1,224 @@
+#include "conversion/picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "conversion/number_text.h"
+#include "environment/errors.h"
+#include "environment/text_space.h"
+
+namespace vornak {
+namespace {
+
+constexpr int kBadPicture = 5;
+constexpr int kFieldOfOtherKind = 13;
+// A number text whose exponent lies below this counts as zero, without its sign.
+constexpr int kSmallestExponent = -36;
+
+bool is_numeric_field(char c) {
+  switch (c) {
+    case '#':
+    case '.':
+    case '+':
+    case '-':
+    case '*':
+    case '$':
+    case ',':
+    case '^':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_text_field(char c) {
+  return c == '&' || c == '!' || c == '\\';
+}
+bool is_field(char c) {
+  return is_numeric_field(c) || is_text_field(c);
+}
+
+// The parts of a number text that a field is filled from: the sign, the digits, and how many of
+// them stand before the point once the exponent has moved it (negative: zeros after the point).
+struct DecimalParts {
+  bool negative = false;
+  char digits[kNumberTextCapacity];
+  int count = 0;
+  int point = 0;
+};
+
+DecimalParts read_number_text(const char* text) {
+  DecimalParts parts;
+  parts.negative = text[0] == '-';
+  int point = -1;
+  std::size_t i = 1;
+  for (; text[i] != ' ' && text[i] != 'E'; ++i) {
+    if (text[i] == '.')
+      point = parts.count;
+    else
+      parts.digits[parts.count++] = text[i];
+  }
+  parts.point = point < 0 ? parts.count : point;
+  if (text[i] == 'E') {
+    int exponent = (text[i + 2] - '0') * 100 + (text[i + 3] - '0') * 10 + (text[i + 4] - '0');
+    if (text[i + 1] == '-') exponent = -exponent;
+    if (exponent < kSmallestExponent) return DecimalParts{};
+    parts.point += exponent;
+  }
+  return parts;
+}
+
+}  // namespace
+
+Picture::~Picture() {
+  text_space().give(piece_charge_);
+}
+
+void Picture::set_picture(std::string_view picture) {
+  if (picture.size() > kMaxLength) raise_error(kBadPicture);
+  picture_.assign(picture);
+  position_ = 0;
+  has_field_ = false;
+  for (std::size_t i = 0; i < picture.size() && !has_field_; ++i) {
+    if (picture[i] == '_')
+      ++i;
+    else
+      has_field_ = is_field(picture[i]);
+  }
+}
+
+char Picture::copy_leading_text() {
+  // Without a field the scan would never end; with one it meets it within one round.
+  if (!has_field_) raise_error(kBadPicture);
+  const char* picture = picture_.data();
+  std::size_t size = picture_.size();
+  for (;;) {
+    if (position_ >= size) {
+      position_ = 0;
+      continue;
+    }
+    char c = picture[position_];
+    if (is_field(c)) return c;
+    if (c == '_' && position_ + 1 < size) c = picture[++position_];  // a last "_" is itself
+    piece_[piece_length_++] = c;
+    ++position_;
+  }
+}
+
+void Picture::copy_trailing_text() {
+  const char* picture = picture_.data();
+  std::size_t size = picture_.size();
+  while (position_ < size) {
+    char c = picture[position_];
+    if (is_field(c) || c == '_') return;
+    piece_[piece_length_++] = c;
+    ++position_;
+  }
+  position_ = 0;
+}
+
+void Picture::put_overflow(const char* number_text, std::size_t length) {
+  piece_[piece_length_++] = '%';
+  std::size_t skip = number_text[0] == ' ' ? 1 : 0;  // the sign place, when it is a blank
+  std::memcpy(piece_.data() + piece_length_, number_text + skip, length - skip);
+  piece_length_ += length - skip;
+}
+
+void Picture::put_field(float value, std::size_t digit_positions) {
+  char text[kNumberTextCapacity];
+  std::size_t length = number_text(value, text);
+  if (!std::isfinite(value)) return put_overflow(text, length);
+  DecimalParts parts = read_number_text(text);
+  // Rounding adds at most a digit, so a value with too many integer digits already overflows.
+  if (parts.point > static_cast<int>(digit_positions)) return put_overflow(text, length);
+
+  // The whole part, rounded half away from zero on the first digit after the point.
+  char whole[Picture::kMaxLength + 2];
+  std::size_t whole_count = parts.point > 0 ? static_cast<std::size_t>(parts.point) : 0;
+  for (std::size_t j = 0; j < whole_count; ++j)
+    whole[j + 1] = static_cast<int>(j) < parts.count ? parts.digits[j] : '0';
+  char first_dropped =
+      parts.point >= 0 && parts.point < parts.count ? parts.digits[parts.point] : '0';
+  char* start = whole + 1;
+  if (first_dropped >= '5') {
+    std::size_t j = whole_count;
+    while (j > 0 && start[j - 1] == '9') start[--j] = '0';
+    if (j > 0) {
+      ++start[j - 1];
+    } else {
+      *--start = '1';
+      ++whole_count;
+    }
+  }
+  if (whole_count == 0) {
+    *start = '0';
+    whole_count = 1;
+  }
+  std::size_t used = whole_count + (parts.negative ? 1 : 0);
+  if (used > digit_positions) return put_overflow(text, length);
+
+  std::size_t blanks = digit_positions - used;
+  std::memset(piece_.data() + piece_length_, ' ', blanks);
+  piece_length_ += blanks;
+  if (parts.negative) piece_[piece_length_++] = '-';
+  std::memcpy(piece_.data() + piece_length_, start, whole_count);
+  piece_length_ += whole_count;
+}
+
+std::string_view Picture::finish_piece() {
+  text_space().recharge(piece_charge_, piece_length_);
+  piece_charge_ = piece_length_;
+  return std::string_view(piece_.data(), piece_length_);
+}
+
+std::string_view Picture::format_number(float value) {
+  piece_length_ = 0;
+  if (is_text_field(copy_leading_text())) raise_error(kFieldOfOtherKind);
+  const char* picture = picture_.data();
+  std::size_t size = picture_.size();
+  std::size_t digit_positions = 0;
+  for (; position_ < size && is_numeric_field(picture[position_]); ++position_)
+    digit_positions += picture[position_] == '#' ? 1 : 0;
+  put_field(value, digit_positions);
+  copy_trailing_text();
+  return finish_piece();
+}
+
+std::string_view Picture::format_text(std::string_view text) {
+  piece_length_ = 0;
+  char field = copy_leading_text();
+  if (is_numeric_field(field)) raise_error(kFieldOfOtherKind);
+  const char* picture = picture_.data();
+  std::size_t size = picture_.size();
+  // The leading text is shorter than the picture, so some room is always left.
+  std::size_t room = kTextPieceLimit - piece_length_;
+  auto put = [&](std::string_view bytes) {
+    std::size_t n = std::min(bytes.size(), room);
+    std::memcpy(piece_.data() + piece_length_, bytes.data(), n);
+    piece_length_ += n;
+    room -= n;
+  };
+
+  if (field == '&') {
+    ++position_;
+    put(text);
+  } else if (field == '!') {
+    ++position_;
+    put(text.empty() ? std::string_view(" ") : text.substr(0, 1));
+  } else {
+    std::size_t close = position_ + 1;
+    while (close < size && picture[close] == ' ') ++close;
+    if (close >= size || picture[close] != '\\') raise_error(kBadPicture);
+    std::size_t width = close - position_ + 1;
+    position_ = close + 1;
+    std::string_view shown = text.substr(0, std::min(width, text.size()));
+    put(shown);
+    for (std::size_t pad = width - shown.size(); pad > 0 && room > 0; --pad, --room)
+      piece_[piece_length_++] = ' ';
+  }
+  copy_trailing_text();
+  return finish_piece();
+}
+
+}  // namespace vornak

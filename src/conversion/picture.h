@@ -1,0 +1,64 @@
+// The picture formatter: a picture of at most 255 characters and a position in it. Each item
+// formatted through it makes one piece: the literal text before its field, the field filled with
+// the item, and the literal text after it; the position then moves on, and back to the start at
+// the end of the picture.
+//
+// Numeric field characters: # . + - * $ , ^  (a run of them is one field; each "#" is a digit
+// position; the others belong to the field but place nothing). Text field characters: "&" (the
+// whole text), "!" (its first character) and "\", blanks, "\" (as many characters as the field is
+// wide). Every other character is literal; "_" makes the character after it literal.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "environment/text.h"
+
+namespace vornak {
+
+class Picture {
+ public:
+  static constexpr std::size_t kMaxLength = 255;
+  // The longest piece a text item makes.
+  static constexpr std::size_t kTextPieceLimit = 255;
+
+  Picture() = default;
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  // Installs a copy of the picture and puts the position at its start. Error 5 at 256 characters
+  // or more.
+  void set_picture(std::string_view picture);
+  // One piece for a number, valid until the next call. Error 13 when the picture offers a text
+  // field first; error 5 when it has no field at all.
+  std::string_view format_number(float value);
+  // One piece for a text, valid until the next call. Error 13 when the picture offers a numeric
+  // field first; error 5 for a "\" field that is not closed by a "\" after blanks, or no field.
+  std::string_view format_text(std::string_view text);
+
+  std::size_t position() const { return position_; }
+
+ private:
+  // Leading text, the field, trailing text, with room to spare: neither literal run can reach
+  // the picture's 255 characters, nor a field or a text piece 255 more.
+  static constexpr std::size_t kPieceCapacity = 4 * 256;
+
+  // Copies literal text from the position up to the first field character, wrapping at the end
+  // of the picture; returns the field character found there, where the position now stands.
+  char copy_leading_text();
+  void copy_trailing_text();
+  void put_field(float value, std::size_t digit_positions);
+  void put_overflow(const char* number_text, std::size_t length);
+  std::string_view finish_piece();
+
+  Text picture_;
+  bool has_field_ = false;
+  std::size_t position_ = 0;
+  std::array<char, kPieceCapacity> piece_{};
+  std::size_t piece_length_ = 0;
+  std::size_t piece_charge_ = 0;  // what the last piece holds of the text space
+};
+
+}  // namespace vornak

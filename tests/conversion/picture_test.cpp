@@ -1,0 +1,145 @@
+#include "conversion/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "environment/errors.h"
+#include "environment/text_space.h"
+
+namespace vornak {
+namespace {
+
+int error_of(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+class PictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_error_state(); }
+  void TearDown() override { text_space().set_budget(TextSpace::kBudget); }
+  Picture picture;
+};
+
+struct NumericCase {
+  float value;
+  const char* piece;  // in a field of seven digit positions
+};
+
+TEST_F(PictureTest, NumbersFillSevenPositions) {
+  const NumericCase cases[] = {
+      {0.0f, "      0"},
+      {9999999.0f, "9999999"},
+      {1000000.0f, "1000000"},
+      {999999.5f, "1000000"},  // the carry adds a digit
+      {10000000.0f, "%10000000 "},
+      {-5.0f, "     -5"},
+      {-999999.0f, "-999999"},
+      {-1234567.0f, "%-1234567 "},
+      {-1000000.0f, "%-1000000 "},  // no position left for the sign
+      {2.5f, "      3"},
+      {3.5f, "      4"},
+      {-2.5f, "     -3"},
+      {0.5f, "      1"},
+      {0.4f, "      0"},
+      {0.6f, "      1"},
+      {-0.4f, "     -0"},
+      {0.05f, "      0"},    // exponent form: the point moves left
+      {-1e-36f, "     -0"},  // the smallest exponent that keeps its sign
+      {-9e-37f, "      0"},  // below it the value counts as zero
+      {123.456f, "    123"},
+      {16777217.0f, "%16777216 "},
+      {1e20f, "%1.000000020040877E+020 "},
+      {std::numeric_limits<float>::infinity(), "%INF "},
+  };
+  for (const auto& c : cases) {
+    picture.set_picture("#######");
+    EXPECT_EQ(picture.format_number(c.value), c.piece) << "value " << c.value;
+    EXPECT_EQ(picture.position(), 0u);
+  }
+}
+
+TEST_F(PictureTest, ItemsTakeTheFieldsInTurnAndStartAgainAtTheEnd) {
+  picture.set_picture(" ####### ####### &");
+  EXPECT_EQ(picture.format_number(12345), "   12345 ");
+  EXPECT_EQ(picture.format_number(10000000), "%10000000  ");  // overflow widens the field only
+  EXPECT_EQ(picture.format_text(" A sample"), " A sample");
+  EXPECT_EQ(picture.position(), 0u);
+  EXPECT_EQ(picture.format_number(7), "       7 ");
+
+  picture.set_picture("Size: ### KB");
+  EXPECT_EQ(picture.format_number(42), "Size:  42 KB");
+  EXPECT_EQ(picture.format_number(-3), "Size:  -3 KB");
+}
+
+TEST_F(PictureTest, UnderscoreMakesTheNextCharacterLiteral) {
+  picture.set_picture("_###_!");
+  EXPECT_EQ(picture.format_number(7), "# 7");  // trailing text stops at "_"
+  // The next leading text runs to the end of the picture and on from its start.
+  EXPECT_EQ(picture.format_number(8), "!# 8");
+  picture.set_picture("#_");
+  EXPECT_EQ(picture.format_number(1), "1");
+  EXPECT_EQ(picture.format_number(2), "_2");  // a last "_" stands for itself
+}
+
+TEST_F(PictureTest, OtherNumericFieldCharactersBelongToTheField) {
+  picture.set_picture("$#,###.##|");
+  EXPECT_EQ(picture.format_number(1234), "  1234|");
+  picture.set_picture("+.");  // a field without digit positions
+  EXPECT_EQ(picture.format_number(1), "%1 ");
+}
+
+TEST_F(PictureTest, TextFields) {
+  std::string long_text(300, 'x');
+  picture.set_picture("&");
+  EXPECT_EQ(picture.format_text(long_text), std::string(255, 'x'));
+  EXPECT_EQ(picture.format_text(""), "");
+  picture.set_picture("ab&<");
+  // The leading text counts toward the 255; the trailing text follows the cut piece.
+  EXPECT_EQ(picture.format_text(long_text), "ab" + std::string(253, 'x') + "<");
+  picture.set_picture("[!]");
+  EXPECT_EQ(picture.format_text("hello"), "[h]");
+  EXPECT_EQ(picture.format_text(""), "[ ]");
+  picture.set_picture("[\\  \\]");
+  EXPECT_EQ(picture.format_text("abcdef"), "[abcd]");
+  EXPECT_EQ(picture.format_text("ab"), "[ab  ]");
+}
+
+TEST_F(PictureTest, Errors) {
+  EXPECT_EQ(error_of([&] { picture.set_picture(std::string(256, '#')); }), 5);
+  EXPECT_EQ(error_of([&] { picture.set_picture(std::string(255, '#')); }), 0);
+
+  picture.set_picture("x & #");
+  EXPECT_EQ(error_of([&] { picture.format_number(1); }), 13);
+  picture.set_picture("x # &");
+  EXPECT_EQ(error_of([&] { picture.format_text("a"); }), 13);
+  picture.set_picture("\\ x\\");
+  EXPECT_EQ(error_of([&] { picture.format_number(1); }), 13);  // the kind decides first
+  EXPECT_EQ(error_of([&] { picture.format_text("a"); }), 5);   // a "\" field not closed by "\"
+  picture.set_picture("\\  ");
+  EXPECT_EQ(error_of([&] { picture.format_text("a"); }), 5);
+  picture.set_picture("no field _# _&");
+  EXPECT_EQ(error_of([&] { picture.format_number(1); }), 5);
+  EXPECT_EQ(error_of([&] { picture.format_text("a"); }), 5);
+}
+
+TEST_F(PictureTest, PicturesAndPiecesTakeTextSpace) {
+  picture.set_picture("&");
+  text_space().set_budget(text_space().in_use() + 100);
+  EXPECT_EQ(error_of([&] { picture.format_text(std::string(100, 'a')); }), 0);
+  EXPECT_EQ(error_of([&] { picture.format_text(std::string(101, 'a')); }), 14);
+  picture.format_text("");  // the piece gives its room back
+  // The copy of "&" already holds one byte of the room.
+  EXPECT_EQ(error_of([&] { picture.set_picture(std::string(102, '&')); }), 14);
+  EXPECT_EQ(error_of([&] { picture.set_picture(std::string(101, '&')); }), 0);
+}
+
+}  // namespace
+}  // namespace vornak
