@@ -1,0 +1,221 @@
+#include "conversion/number_parse.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "environment/errors.h"
+
+namespace vornak {
+namespace {
+
+// Values are formed with a 64-bit significand before the one rounding to single precision; the
+// x87 extended format of long double is exactly that, which keeps results the same everywhere.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must carry a 64-bit significand");
+static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE single precision");
+
+constexpr int kMaxDigits = 18;
+constexpr int kMaxExponent = 324;
+constexpr int kMaxScale = 306;
+constexpr int kNumericOverflow = 6;
+
+constexpr bool is_digit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+// -------------------------------------------------------------------------------------------
+// Powers of ten. Each 10^k is computed exactly at compile time as a big integer and rounded once,
+// to nearest with ties to even, to a 64-bit significand; up to 10^27 that is exact (5^27 < 2^64).
+// A product or quotient with one of them is therefore at most two roundings from the exact
+// value, both at 64 bits, before the rounding to single precision.
+
+// A whole number of up to 34 x 32 bits, enough for 10^306 (about 2^1017), low limb first.
+struct BigNumber {
+  std::array<std::uint32_t, 34> limbs{};
+  int used = 1;
+
+  constexpr std::uint32_t limb(int i) const { return i < used ? limbs[i] : 0; }
+  constexpr void multiply_by_ten() {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < used; ++i) {
+      std::uint64_t t = std::uint64_t{limbs[i]} * 10 + carry;
+      limbs[i] = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) limbs[used++] = static_cast<std::uint32_t>(carry);
+  }
+  constexpr int bit_length() const { return (used - 1) * 32 + std::bit_width(limbs[used - 1]); }
+  constexpr bool bit(int position) const { return (limb(position / 32) >> (position % 32)) & 1u; }
+  // The 64 bits from `position` upwards.
+  constexpr std::uint64_t bits_from(int position) const {
+    int word = position / 32;
+    int offset = position % 32;
+    std::uint64_t low = (std::uint64_t{limb(word + 1)} << 32 | limb(word)) >> offset;
+    std::uint64_t high = offset == 0 ? 0 : std::uint64_t{limb(word + 2)} << (64 - offset);
+    return low | high;
+  }
+  // Whether any bit below `position` is set.
+  constexpr bool any_below(int position) const {
+    int word = position / 32;
+    for (int i = 0; i < word; ++i)
+      if (limbs[i] != 0) return true;
+    std::uint32_t mask = (std::uint32_t{1} << (position % 32)) - 1;
+    return (limb(word) & mask) != 0;
+  }
+};
+
+// value x 2^shift, exact: only powers of two are applied and the result stays in range.
+constexpr long double scale_by_power_of_two(long double value, int shift) {
+  for (; shift >= 32; shift -= 32) value *= 4294967296.0L;
+  for (; shift > 0; --shift) value *= 2.0L;
+  return value;
+}
+
+constexpr long double round_to_64_bits(const BigNumber& n) {
+  int shift = n.bit_length() - 64;
+  if (shift <= 0) return static_cast<long double>(n.bits_from(0));
+  std::uint64_t significand = n.bits_from(shift);
+  bool round_bit = n.bit(shift - 1);
+  if (round_bit && (n.any_below(shift - 1) || (significand & 1) != 0)) {
+    if (++significand == 0) {
+      significand = std::uint64_t{1} << 63;
+      ++shift;
+    }
+  }
+  return scale_by_power_of_two(static_cast<long double>(significand), shift);
+}
+
+constexpr std::array<long double, kMaxScale + 1> make_powers_of_ten() {
+  std::array<long double, kMaxScale + 1> powers{};
+  BigNumber n;
+  n.limbs[0] = 1;
+  for (int k = 0; k <= kMaxScale; ++k) {
+    if (k > 0) n.multiply_by_ten();
+    powers[static_cast<std::size_t>(k)] = round_to_64_bits(n);
+  }
+  return powers;
+}
+
+constexpr std::array<long double, kMaxScale + 1> kPowersOfTen = make_powers_of_ten();
+static_assert(kPowersOfTen[27] == 1e27L, "10^27 is exact");
+
+// -------------------------------------------------------------------------------------------
+
+// A digit of the radix form: 0 to 9, then A (or a) to Z (or z) for 10 to 35; anything else is
+// no digit in any radix.
+constexpr int radix_digit(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  return 99;
+}
+
+// The text after the ampersand.
+long double parse_radix(const unsigned char* p, const unsigned char* end) {
+  int radix = 8;
+  if (p < end) {
+    unsigned char letter = *p >= 'a' && *p <= 'z' ? static_cast<unsigned char>(*p - 32) : *p;
+    if (letter == 'B') radix = 2;
+    if (letter == 'H') radix = 16;
+    if (letter == 'B' || letter == 'H' || letter == 'O' || letter == 'Q') ++p;
+  }
+  std::uint32_t value = 0;
+  bool any_digit = false;
+  for (; p < end; ++p) {
+    int digit = radix_digit(*p);
+    if (digit >= radix) break;
+    value = value * static_cast<std::uint32_t>(radix) + static_cast<std::uint32_t>(digit);
+    if (value > 65535) return 0.0L;
+    any_digit = true;
+  }
+  if (!any_digit) return 0.0L;
+  // Read as 16-bit two's complement.
+  return value >= 32768 ? static_cast<long double>(static_cast<int>(value) - 65536)
+                        : static_cast<long double>(value);
+}
+
+long double parse_decimal(const unsigned char* p, const unsigned char* end) {
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+
+  // Past 18 digits the result is 0, so only the first 18 are gathered; uint64 holds them exactly.
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int fraction_digits = 0;
+  for (; p < end && is_digit(*p); ++p, ++digits)
+    if (digits < kMaxDigits) mantissa = mantissa * 10 + (*p - '0');
+  if (p < end && *p == '.') {
+    for (++p; p < end && is_digit(*p); ++p, ++digits, ++fraction_digits)
+      if (digits < kMaxDigits) mantissa = mantissa * 10 + (*p - '0');
+  }
+  if (digits == 0 || digits > kMaxDigits) return 0.0L;
+
+  int scale = -fraction_digits;
+  if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+    ++p;
+    bool exponent_negative = false;
+    if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
+    int exponent = 0;
+    bool any_digit = false;
+    for (; p < end && is_digit(*p); ++p) {
+      exponent = exponent * 10 + (*p - '0');
+      if (exponent > kMaxExponent) return 0.0L;
+      any_digit = true;
+    }
+    if (!any_digit) return 0.0L;
+    scale = (exponent_negative ? -exponent : exponent) - fraction_digits;
+    if (scale < -kMaxScale || scale > kMaxScale) return 0.0L;
+  }
+
+  long double magnitude = static_cast<long double>(mantissa);
+  if (scale > 0) magnitude *= kPowersOfTen[static_cast<std::size_t>(scale)];
+  if (scale < 0) magnitude /= kPowersOfTen[static_cast<std::size_t>(-scale)];
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+long double power_of_ten(int k) {
+  return kPowersOfTen.at(static_cast<std::size_t>(k));
+}
+
+long double parse_number_general(std::string_view gathered) {
+  const auto* p = reinterpret_cast<const unsigned char*>(gathered.data());
+  const auto* end = p + gathered.size();
+  if (p < end && *p == '&') return parse_radix(p + 1, end);
+  return parse_decimal(p, end);
+}
+
+long double parse_number(std::string_view gathered) {
+  // Fast path: an optional sign and 1 to 18 digits, nothing else. The value is the integer, which
+  // a 64-bit significand holds exactly, as the general path gives it.
+  const auto* p = reinterpret_cast<const unsigned char*>(gathered.data());
+  const auto* end = p + gathered.size();
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (p == end || end - p > kMaxDigits) return parse_number_general(gathered);
+  std::uint64_t value = 0;
+  for (; p < end; ++p) {
+    if (!is_digit(*p)) return parse_number_general(gathered);
+    value = value * 10 + (*p - '0');
+  }
+  long double magnitude = static_cast<long double>(value);
+  return negative ? -magnitude : magnitude;
+}
+
+float round_to_single(long double value) {
+  // Half a unit in the last place above the largest finite single value, 2^128 - 2^103: from
+  // here on, rounding to nearest (ties to even, and that significand is odd) gives infinity.
+  constexpr long double kOverflowEdge = 0x1.ffffffp127L;
+  if (std::fabs(value) >= kOverflowEdge) {
+    record_numeric_fault(kNumericOverflow);
+    return std::signbit(value) ? -std::numeric_limits<float>::infinity()
+                               : std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(value);
+}
+
+}  // namespace vornak
