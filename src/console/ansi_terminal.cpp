@@ -1,0 +1,144 @@
+#include "console/ansi_terminal.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace vornak {
+namespace {
+
+// The palette numbers blue (1) and red (4) trade places, and so do cyan (3) and brown (6).
+constexpr int terminal_colour(int palette) {
+  return (palette & 1) << 2 | (palette & 2) | (palette & 4) >> 2;
+}
+
+void append_rendition(std::string& out, std::uint8_t attribute) {
+  int foreground = attribute & 0x0F;
+  int foreground_code =
+      foreground < 8 ? 30 + terminal_colour(foreground) : 90 + terminal_colour(foreground - 8);
+  int background_code = 40 + terminal_colour(attribute >> 4 & 7);
+  char text[16] = {'\x1b',
+                   '[',
+                   '0',
+                   ';',
+                   static_cast<char>('0' + foreground_code / 10),
+                   static_cast<char>('0' + foreground_code % 10),
+                   ';',
+                   '4',
+                   static_cast<char>('0' + background_code % 10)};
+  std::size_t length = 9;
+  if (attribute & 0x80) {
+    text[length++] = ';';
+    text[length++] = '5';
+  }
+  text[length++] = 'm';
+  out.append(text, length);
+}
+
+}  // namespace
+
+std::string graphic_rendition(std::uint8_t attribute) {
+  std::string out;
+  append_rendition(out, attribute);
+  return out;
+}
+
+AnsiTerminal::AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows)
+    : port_(std::move(port)), shown_rows_(std::clamp(shown_rows, 1, Grid::kRows)) {
+  out_.reserve(8192);
+  port_->write(kHideCursor);
+}
+
+AnsiTerminal::~AnsiTerminal() {
+  if (finished_) return;
+  port_->write(kRestoreBytes);
+  port_->give_back();
+}
+
+void AnsiTerminal::mark(int row, int first_column, int last_column) {
+  if (row > shown_rows_) return;
+  if (changed_first_[row] == 0) {
+    changed_first_[row] = static_cast<std::uint8_t>(first_column);
+    changed_last_[row] = static_cast<std::uint8_t>(last_column);
+    return;
+  }
+  changed_first_[row] = static_cast<std::uint8_t>(std::min<int>(changed_first_[row], first_column));
+  changed_last_[row] = static_cast<std::uint8_t>(std::max<int>(changed_last_[row], last_column));
+}
+
+void AnsiTerminal::stored(const Grid&, int row, int first_column, int count) {
+  mark(row, first_column, first_column + count - 1);
+}
+
+void AnsiTerminal::scrolled(const Grid&) {
+  // The rows are drawn again rather than scrolled by the terminal: a scroll would also move
+  // whatever stands right of column 80 on a wider terminal.
+  for (int row = 1; row < Grid::kRows; ++row) mark(row, 1, Grid::kColumns);
+}
+
+void AnsiTerminal::cleared(const Grid&) {
+  for (int row = 1; row <= Grid::kRows; ++row) mark(row, 1, Grid::kColumns);
+}
+
+void AnsiTerminal::operation_done(const Grid& grid, int cursor_row, int cursor_column) {
+  for (int row = 1; row <= shown_rows_; ++row) {
+    if (changed_first_[row] == 0) continue;
+    draw(grid, row, changed_first_[row], changed_last_[row]);
+    changed_first_[row] = 0;
+  }
+  if (beeps_ > 0) {
+    out_.append(static_cast<std::size_t>(beeps_), '\a');
+    beeps_ = 0;
+    last_beep_ = port_->now();
+  }
+  move_cursor(std::min(cursor_row, shown_rows_), cursor_column);
+  if (out_.empty()) return;
+  port_->write(out_);
+  out_.clear();
+}
+
+void AnsiTerminal::draw(const Grid& grid, int row, int first_column, int last_column) {
+  move_cursor(row, first_column);
+  const Cell* cell = grid.row(row) + (first_column - 1);
+  for (int column = first_column; column <= last_column; ++column, ++cell) {
+    if (cell->attribute != rendition_) {
+      append_rendition(out_, cell->attribute);
+      rendition_ = cell->attribute;
+    }
+    out_.append(glyph_for(cell->character).text());
+  }
+  // After the last column the terminal's cursor waits to wrap, at no cell to count on.
+  at_column_ = last_column < Grid::kColumns ? last_column + 1 : 0;
+}
+
+void AnsiTerminal::move_cursor(int row, int column) {
+  if (row == at_row_ && column == at_column_) return;
+  out_ += "\x1b[";
+  append_number(row);
+  out_ += ';';
+  append_number(column);
+  out_ += 'H';
+  at_row_ = row;
+  at_column_ = column;
+}
+
+void AnsiTerminal::append_number(int value) {
+  if (value >= 10) out_ += static_cast<char>('0' + value / 10);
+  out_ += static_cast<char>('0' + value % 10);
+}
+
+void AnsiTerminal::finish(const Grid& grid, int cursor_row, int cursor_column) {
+  if (finished_) return;
+  operation_done(grid, cursor_row, cursor_column);
+  if (last_beep_) port_->sleep_until(*last_beep_ + kBeepLength);
+  finished_ = true;
+  at_row_ = 0;  // place the mark even if the cursor seems to be there already
+  out_ += "\x1b[0m";
+  move_cursor(std::min(cursor_row, shown_rows_), cursor_column);
+  out_ += "\x1b[?25h";
+  port_->write(out_);
+  out_.clear();
+  port_->give_back();
+}
+
+}  // namespace vornak

@@ -1,0 +1,67 @@
+// A terminal that speaks the ECMA-48 / VT100 control sequences. The grid is drawn at its
+// top-left on the normal screen, so the last screen stays in view after the run; rows past the
+// terminal's height are not drawn, and what lies beyond row 25 or column 80 is left alone. The
+// cells an operation changed go out in one write when it is done, with the hidden cursor left
+// at the cursor's cell, so that any end of the run shows the mark in the right place.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/terminal.h"
+#include "console/terminal_port.h"
+
+namespace vornak {
+
+// The colour attribute as a select-graphic-rendition sequence: the palette's order (1 blue,
+// 4 red, ...) mapped onto the terminal's (1 red, 4 blue, ...), 8 to 15 as the bright colours.
+std::string graphic_rendition(std::uint8_t attribute);
+
+class AnsiTerminal final : public Terminal {
+ public:
+  // What gives the terminal back at any end: plain colours and the cursor mark shown.
+  static constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[?25h";
+  static constexpr std::string_view kHideCursor = "\x1b[?25l";
+  static constexpr auto kBeepLength = std::chrono::milliseconds(250);
+
+  // `shown_rows`: how many of the 25 rows the terminal has room for. Hides the cursor mark.
+  AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows);
+  ~AnsiTerminal() override;
+  AnsiTerminal(const AnsiTerminal&) = delete;
+  AnsiTerminal& operator=(const AnsiTerminal&) = delete;
+
+  void stored(const Grid& grid, int row, int first_column, int count) override;
+  void leaving_row(const Grid&, int, bool) override {}
+  void scrolled(const Grid& grid) override;
+  void cleared(const Grid& grid) override;
+  void beep() override { ++beeps_; }
+  void operation_done(const Grid& grid, int cursor_row, int cursor_column) override;
+  int read_key(const Grid&, int) override { return read_key_through(*port_); }
+  void finish(const Grid& grid, int cursor_row, int cursor_column) override;
+
+ private:
+  void mark(int row, int first_column, int last_column);
+  void draw(const Grid& grid, int row, int first_column, int last_column);
+  void move_cursor(int row, int column);
+  void append_number(int value);
+
+  std::unique_ptr<TerminalPort> port_;
+  int shown_rows_;
+  std::string out_;
+  // Each row's changed columns since the last write; first 0 when unchanged.
+  std::array<std::uint8_t, Grid::kRows + 1> changed_first_{};
+  std::array<std::uint8_t, Grid::kRows + 1> changed_last_{};
+  int beeps_ = 0;
+  std::optional<TerminalPort::Clock::time_point> last_beep_;
+  // Where the terminal's cursor stands, and its colour; 0 and -1 when not known.
+  int at_row_ = 0;
+  int at_column_ = 0;
+  int rendition_ = -1;
+  bool finished_ = false;
+};
+
+}  // namespace vornak

@@ -1,0 +1,95 @@
+#include "console/posix_terminal_port.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace vornak {
+namespace {
+
+bool same_terminal(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
+         S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
+// One key at a time, unechoed, without Enter; Ctrl-C, Ctrl-\ and Ctrl-Z are keys, not signals;
+// Enter arrives as 13 and Ctrl-S, Ctrl-Q and Ctrl-V as themselves. Output is left as it is.
+termios raw_modes(termios modes) {
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+}  // namespace
+
+PosixTerminalPort::PosixTerminalPort(int input, int output, std::string_view restore_bytes)
+    : input_(input), output_(output) {
+  input_is_terminal_ = isatty(input) && tcgetattr(input, &saved_modes_) == 0;
+  bool has_bytes = !restore_bytes.empty();
+  restore_.descriptor = has_bytes ? output : input;
+  restore_.has_modes = input_is_terminal_ && (!has_bytes || same_terminal(input, output));
+  std::memcpy(restore_.saved_modes, &saved_modes_, sizeof saved_modes_);
+  restore_.byte_count = std::min(restore_bytes.size(), sizeof restore_.bytes);
+  std::memcpy(restore_.bytes, restore_bytes.data(), restore_.byte_count);
+  if (restore_.has_modes || has_bytes) publish_terminal_restore(&restore_);
+  if (input_is_terminal_) {
+    // TCSANOW, not TCSAFLUSH: keys typed before the program started stay to be read.
+    termios raw = raw_modes(saved_modes_);
+    tcsetattr(input, TCSANOW, &raw);
+  }
+}
+
+void PosixTerminalPort::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t wrote = ::write(output_, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;  // the screen is gone; the run goes on without it
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+}
+
+int PosixTerminalPort::read_byte(int timeout_ms) {
+  bool wait_first = timeout_ms != kWaitForever;
+  while (!ended_) {
+    if (wait_first) {
+      pollfd ready{input_, POLLIN, 0};
+      int count = poll(&ready, 1, timeout_ms);
+      if (count < 0 && errno == EINTR) continue;
+      if (count == 0) return kTimedOut;
+      if (count < 0) break;
+    }
+    unsigned char byte = 0;
+    ssize_t got = ::read(input_, &byte, 1);
+    if (got == 1) return byte;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // a non-blocking input
+      wait_first = true;
+      continue;
+    }
+    break;  // the end of a pipe or file, or a terminal that hung up (0 or EIO)
+  }
+  ended_ = true;
+  return kEnd;
+}
+
+void PosixTerminalPort::sleep_until(Clock::time_point when) {
+  std::this_thread::sleep_until(when);
+}
+
+void PosixTerminalPort::give_back() {
+  if (given_back_) return;
+  given_back_ = true;
+  if (input_is_terminal_) tcsetattr(input_, TCSADRAIN, &saved_modes_);
+  publish_terminal_restore(nullptr);
+}
+
+}  // namespace vornak

@@ -1,0 +1,51 @@
+// What the console asks of a screen and a keyboard. The console keeps the grid itself and tells
+// the terminal what each operation changed; the terminal shows it, in one batch per operation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vornak {
+
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 7;
+};
+
+// 25 rows of 80 cells, addressed from row 1, column 1.
+class Grid {
+ public:
+  static constexpr int kRows = 25, kColumns = 80;
+
+  Cell& at(int row, int column) { return cells_[row - 1][column - 1]; }
+  const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
+  Cell* row(int row) { return cells_[row - 1].data(); }
+  const Cell* row(int row) const { return cells_[row - 1].data(); }
+
+ private:
+  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Cells `first_column` .. `first_column + count - 1` of `row` have just been stored.
+  virtual void stored(const Grid& grid, int row, int first_column, int count) = 0;
+  // The cursor is about to leave `row`, or the row is about to be wiped by a clear;
+  // `by_line_advance` when a line advance (a line end or the wrap) takes it away.
+  virtual void leaving_row(const Grid& grid, int row, bool by_line_advance) = 0;
+  // Rows 1 to 24 have just moved up by one; row 24 is blank.
+  virtual void scrolled(const Grid& grid) = 0;
+  // Every cell has just become a blank.
+  virtual void cleared(const Grid& grid) = 0;
+  virtual void beep() = 0;
+  // One console operation is complete: what it changed becomes visible now.
+  virtual void operation_done(const Grid& grid, int cursor_row, int cursor_column) = 0;
+  // One key, 0 to 255, with the cursor on `cursor_row`.
+  virtual int read_key(const Grid& grid, int cursor_row) = 0;
+  // The end of the run: the terminal is given back. A second call does nothing.
+  virtual void finish(const Grid& grid, int cursor_row, int cursor_column) = 0;
+};
+
+}  // namespace vornak

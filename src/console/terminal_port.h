@@ -1,0 +1,39 @@
+// The descriptors a terminal adapter talks through, and the clock it waits out a beep by; tests
+// put a fake in their place. Also the reading of one key through such a port.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+namespace vornak {
+
+class TerminalPort {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr int kTimedOut = -1;  // read_byte: no byte within the wait
+  static constexpr int kEnd = -2;       // read_byte: the input has ended, and stays ended
+  static constexpr int kWaitForever = -1;
+
+  virtual ~TerminalPort() = default;
+
+  // All of `bytes` to the output, in one write where the system takes it whole.
+  virtual void write(std::string_view bytes) = 0;
+  // One input byte (0 to 255), waiting at most `timeout_ms` (kWaitForever: no limit).
+  virtual int read_byte(int timeout_ms) = 0;
+  // True when keys come from a terminal, as bytes of keys and escape sequences; false when the
+  // input is a pipe or a file, whose bytes are taken one by one as they are.
+  virtual bool input_is_terminal() const = 0;
+  virtual Clock::time_point now() const = 0;
+  virtual void sleep_until(Clock::time_point when) = 0;
+  // The terminal's modes as they were found. Called once, at the end.
+  virtual void give_back() = 0;
+};
+
+// How long the rest of an escape sequence may take to follow its first byte: longer than any
+// terminal needs to send a whole sequence, shorter than a person types two keys.
+inline constexpr int kSequenceFollowMs = 100;
+
+// One key (0 to 255): decoded from a terminal, one byte of any other input; 0 at the input's end.
+int read_key_through(TerminalPort& port);
+
+}  // namespace vornak
