@@ -87,6 +87,8 @@ void install_end_signal_handlers() {
   action.sa_handler = on_end_signal;
   sigfillset(&action.sa_mask);
   for (int signal_number : kSignals) sigaction(signal_number, &action, nullptr);
+  // A closed output pipe shows as a failed write, not as an end without the listing's flush.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 void publish_pending_output(const PendingOutput* output) {

@@ -1,0 +1,93 @@
+#include "conversion/driver.h"
+
+#include <string_view>
+
+#include "conversion/index_reader.h"
+#include "conversion/index_record.h"
+#include "environment/errors.h"
+
+namespace vornak {
+namespace {
+
+void screen_line(Console& console, std::string_view text) {
+  console.print_text(text);
+  console.new_line();
+}
+
+void show_banner(Console& console) {
+  set_location(Location::banner_screen);
+  console.clear_screen();
+  console.locate(2, 30);
+  console.set_color(15);
+  screen_line(console, "Q U O R V A N T E");
+  screen_line(console, "VORNAK.IDX Conversion Utility");
+  console.set_color(7);
+  screen_line(console, kCreditLine);
+  console.new_line();
+  screen_line(console, "This program will as quickly as possible translate your vornak.idx");
+  screen_line(console, "file into a readable, well-outlined BBS style directory listing.");
+  screen_line(console, "Due to the immensity of the VORNAK.IDX file, this process can take");
+  screen_line(console, "many minutes, especially on XT type machines, and even more so for");
+  screen_line(console, "floppy disk users.");
+  console.locate(15, 1);
+  screen_line(console, "VORNAK.IDX must be in the current directory.");
+  screen_line(console, "-Press a key to begin conversion-");
+}
+
+// Heading blocks come at every change of the directory pair: exact byte equality, case and
+// trailing blanks included.
+void convert_records(ChannelSet& channels, ListingWriter& writer) {
+  IndexRecord record;
+  Text last_dir_prefix;
+  Text last_dir_name;
+  for (Text* text : {&record.dir_prefix, &record.dir_name, &record.file_name, &record.description,
+                     &last_dir_prefix, &last_dir_name})
+    text->reserve(256);
+
+  for (;;) {
+    set_location(Location::index_end_test);
+    if (index_at_end(channels, kIndexChannel)) break;
+    set_location(Location::read_record);
+    read_index_record(channels, kIndexChannel, record);
+    set_location(Location::check_after_record);
+    check_numeric_fault();
+    if (record.dir_prefix != last_dir_prefix || record.dir_name != last_dir_name) {
+      set_location(Location::directory_heading);
+      writer.write_directory_heading(record);
+    }
+    set_location(Location::entry_line);
+    writer.write_entry_line(record);  // checks for a pending fault after the line, too
+    last_dir_prefix = record.dir_prefix;
+    last_dir_name = record.dir_name;
+  }
+}
+
+}  // namespace
+
+void run_conversion(Console& console, ChannelSet& channels, ListingWriter& writer) {
+  show_banner(console);
+  set_location(Location::key_wait);
+  console.read_key();  // any key starts the conversion
+
+  set_location(Location::conversion_screen);
+  console.clear_screen();
+  screen_line(console, "Conversion in process...this may take a few minutes");
+
+  set_location(Location::open_index);
+  channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
+  set_location(Location::open_listing);
+  channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
+  set_location(Location::title);
+  writer.write_title();
+
+  convert_records(channels, writer);
+
+  set_location(Location::close_index);
+  channels.close_channel(kIndexChannel);
+  set_location(Location::close_listing);
+  channels.close_channel(kListingChannel);
+  set_location(Location::completion_message);
+  screen_line(console, "This conversion is complete--filename = vornak.lst");
+}
+
+}  // namespace vornak

@@ -1,0 +1,22 @@
+// The program's main line: the banner, the key, the conversion of the whole index into the
+// listing, and the completion message.
+#pragma once
+
+#include "console/console.h"
+#include "conversion/listing_writer.h"
+#include "environment/channels.h"
+
+namespace vornak {
+
+// The banner's credit line on row 4: at most 79 characters, so it never wraps.
+inline constexpr const char kCreditLine[] =
+    "A public domain program for the archive's users -- copy and share it freely";
+
+inline constexpr int kIndexChannel = 1;
+inline constexpr int kListingChannel = 2;
+
+// Runs every step from the banner to the completion message. A failing step raises its error,
+// which the caller's frame reports.
+void run_conversion(Console& console, ChannelSet& channels, ListingWriter& writer);
+
+}  // namespace vornak

@@ -1,0 +1,166 @@
+// The driver on in-memory files and a screen that records what the program showed.
+#include "conversion/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "conversion/listing_writer.h"
+#include "environment/errors.h"
+#include "environment/run_frame.h"
+#include "support/memory_file_system.h"
+
+namespace vornak {
+namespace {
+
+using testing::MemoryFileSystem;
+
+// Shows nothing; keeps the grid as it was when the key was asked for.
+class SnapshotTerminal final : public Terminal {
+ public:
+  void stored(const Grid&, int, int, int) override {}
+  void leaving_row(const Grid&, int, bool) override {}
+  void scrolled(const Grid&) override {}
+  void cleared(const Grid&) override {}
+  void beep() override {}
+  void operation_done(const Grid&, int, int) override {}
+  int read_key(const Grid& grid, int cursor_row) override {
+    at_key = grid;
+    key_row = cursor_row;
+    ++keys;
+    return 0;
+  }
+  void finish(const Grid&, int, int) override {}
+
+  Grid at_key;
+  int key_row = 0;
+  int keys = 0;
+};
+
+class FixedClock final : public Clock {
+ public:
+  Date today() override { return Date{2024, 3, 5}; }
+};
+
+std::string row_text(const Grid& grid, int row) {
+  std::string text;
+  for (int column = 1; column <= Grid::kColumns; ++column)
+    text.push_back(static_cast<char>(grid.at(row, column).character));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string row_text(const Console& console, int row) {
+  std::string text;
+  for (int column = 1; column <= Console::kColumns; ++column)
+    text.push_back(static_cast<char>(console.character_at(row, column)));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_error_state(); }
+
+  int run() {
+    Console console(terminal);
+    ChannelSet channels(files);
+    int status = run_to_the_end(console, channels, [&] {
+      ListingWriter writer(channels, kListingChannel, clock, "HOST");
+      run_conversion(console, channels, writer);
+    });
+    for (int row = 1; row <= Console::kRows; ++row) final_rows[row] = row_text(console, row);
+    final_cursor_row = console.cursor_row();
+    final_cursor_column = console.cursor_column();
+    return status;
+  }
+
+  SnapshotTerminal terminal;
+  MemoryFileSystem files;
+  FixedClock clock;
+  std::string final_rows[Console::kRows + 1];
+  int final_cursor_row = 0;
+  int final_cursor_column = 0;
+};
+
+TEST_F(DriverTest, BannerStandsCellForCellWhenTheKeyIsAskedFor) {
+  files.files["VORNAK.IDX"] = "";
+  ASSERT_EQ(run(), 0);
+  ASSERT_EQ(terminal.keys, 1);
+  struct Line {
+    int row;
+    int column;
+    std::uint8_t colour;
+    std::string text;
+  };
+  const Line lines[] = {
+      {2, 30, 15, "Q U O R V A N T E"},
+      {3, 1, 15, "VORNAK.IDX Conversion Utility"},
+      {4, 1, 7, kCreditLine},
+      {6, 1, 7, "This program will as quickly as possible translate your vornak.idx"},
+      {7, 1, 7, "file into a readable, well-outlined BBS style directory listing."},
+      {8, 1, 7, "Due to the immensity of the VORNAK.IDX file, this process can take"},
+      {9, 1, 7, "many minutes, especially on XT type machines, and even more so for"},
+      {10, 1, 7, "floppy disk users."},
+      {15, 1, 7, "VORNAK.IDX must be in the current directory."},
+      {16, 1, 7, "-Press a key to begin conversion-"},
+  };
+  Grid expected;
+  for (const Line& line : lines)
+    for (std::size_t i = 0; i < line.text.size(); ++i)
+      expected.at(line.row, line.column + static_cast<int>(i)) =
+          Cell{static_cast<std::uint8_t>(line.text[i]), line.colour};
+  for (int row = 1; row <= Grid::kRows; ++row)
+    for (int column = 1; column <= Grid::kColumns; ++column) {
+      const Cell& want = expected.at(row, column);
+      const Cell& got = terminal.at_key.at(row, column);
+      ASSERT_TRUE(want.character == got.character && want.attribute == got.attribute)
+          << "row " << row << " column " << column << ": '" << row_text(terminal.at_key, row)
+          << "'";
+    }
+  EXPECT_EQ(terminal.key_row, 17);
+}
+
+TEST_F(DriverTest, FinalScreenShowsProgressAndCompletion) {
+  files.files["VORNAK.IDX"] = "P,D,F,0,1,8,2,x\r\n";
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(final_rows[1], "Conversion in process...this may take a few minutes");
+  EXPECT_EQ(final_rows[2], "This conversion is complete--filename = vornak.lst");
+  for (int row = 3; row <= Console::kRows; ++row) EXPECT_EQ(final_rows[row], "") << row;
+  EXPECT_EQ(final_cursor_row, 3);
+  EXPECT_EQ(final_cursor_column, 1);
+  EXPECT_EQ(files.files["VORNAK.LST"],
+            "HOST PUBLIC DOMAIN LISTING AS OF 03-05-2024\r\n\r\n"
+            "NOTE: Type B is Binary; Type A is ASCII\r\n"
+            "\r\nDirectory PD\r\n Filename   Type Length   Date    Description\r\n" +
+                std::string(46, '=') + "\r\nF             B       1       2  x\r\n");
+}
+
+TEST_F(DriverTest, ErrorReportFollowsAnEmptyRow) {
+  EXPECT_EQ(run(), 53);
+  EXPECT_EQ(final_rows[1], "Conversion in process...this may take a few minutes");
+  EXPECT_EQ(final_rows[2], "");
+  EXPECT_EQ(final_rows[3], "Error 53  at pgm-ctr: 185");
+  EXPECT_EQ(files.files.count("VORNAK.LST"), 0u);
+}
+
+TEST_F(DriverTest, OverflowInARecordIsReportedAfterTheWholeRecordIsRead) {
+  // The overflow is in the length; the record's last field is cut short, which would be a 62.
+  files.files["VORNAK.IDX"] = "P,D,F,0,1,8,2,x\r\nP,D,G,0,1E39,8,2,unended";
+  EXPECT_EQ(run(), 6);
+  EXPECT_EQ(final_rows[3], "Error 6  at pgm-ctr: 220");
+  const std::string& listing = files.files["VORNAK.LST"];
+  EXPECT_TRUE(listing.ends_with("F             B       1       2  x\r\n")) << listing;
+}
+
+TEST_F(DriverTest, OverflowIsCheckedBeforeAnythingOfItsRecordIsWritten) {
+  files.files["VORNAK.IDX"] = "P,D,F,0,1,8,2,x\r\nQ,D,G,0,1E39,8,2,y\r\n";
+  EXPECT_EQ(run(), 6);
+  EXPECT_EQ(final_rows[3], "Error 6  at pgm-ctr: 230");
+  const std::string& listing = files.files["VORNAK.LST"];
+  EXPECT_EQ(listing.find("Directory Q"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vornak
