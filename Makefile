@@ -4,7 +4,7 @@ RELEASE := build/release
 ASAN := build/asan
 SCRATCH := run
 
-.PHONY: all run test release asan clean format bench fuzz
+.PHONY: all run test release asan clean format bench fuzz fuzz-smoke
 
 
 all: release
@@ -36,5 +36,20 @@ clean:
 	rm -rf build $(SCRATCH)
 
 # Throughput and memory figures; not part of `make test`.
-bench:
-	@echo "bench: not yet"
+bench: release
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNAK_BENCH=ON -DVORNAK_TESTS=OFF >/dev/null
+	cmake --build build/bench -j $(JOBS)
+	build/bench/bench/vornak_micro_benchmarks --benchmark_min_time=0.2
+	python3 bench/whole_program_bench.py --program $(RELEASE)/vornak-convert \
+	  --generator build/bench/bench/vornak_generate_index \
+	  --measure build/bench/bench/vornak_measure_run --scratch build/bench/scratch
+
+# The fuzz target on the seed corpus for FUZZ_TIME seconds (build/fuzz, clang only). fuzz-smoke,
+# part of `make test`, replays the corpus and fuzzes for 55 seconds; it skips where libFuzzer is
+# missing.
+FUZZ_TIME ?= 600
+fuzz:
+	fuzz/run.sh fuzz $(FUZZ_TIME)
+
+fuzz-smoke:
+	fuzz/run.sh smoke
