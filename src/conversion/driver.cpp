@@ -51,14 +51,19 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
     read_index_record(channels, kIndexChannel, record);
     set_location(Location::check_after_record);
     check_numeric_fault();
-    if (record.dir_prefix != last_dir_prefix || record.dir_name != last_dir_name) {
+    bool new_directory =
+        record.dir_prefix != last_dir_prefix || record.dir_name != last_dir_name;
+    if (new_directory) {
       set_location(Location::directory_heading);
       writer.write_directory_heading(record);
     }
     set_location(Location::entry_line);
     writer.write_entry_line(record);  // checks for a pending fault after the line, too
-    last_dir_prefix = record.dir_prefix;
-    last_dir_name = record.dir_name;
+    // Copies of the pair; when it did not change, the copies would bring the same bytes.
+    if (new_directory) {
+      last_dir_prefix = record.dir_prefix;
+      last_dir_name = record.dir_name;
+    }
   }
 }
 

@@ -1,6 +1,10 @@
 #include "conversion/index_reader.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "conversion/number_parse.h"
@@ -20,14 +24,79 @@ constexpr int kComma = 0x2C;
 constexpr int kQuote = 0x22;
 constexpr int kEnd = Channel::kEndOfData;
 
+// The byte that ended a gathering when the buffer filled first: nothing more was taken.
+constexpr int kFull = -2;
+
 // A field's bytes as they are gathered. Filled in place and never allocated.
 struct FieldBuffer {
   char bytes[kFieldBuffer];
   std::size_t size = 0;
 
   bool full() const { return size == kFieldBuffer; }
+  std::size_t room() const { return kFieldBuffer - size; }
   void append(int byte) { bytes[size++] = static_cast<char>(byte); }
+  void append(const std::uint8_t* data, std::size_t count) {
+    std::memcpy(bytes + size, data, count);
+    size += count;
+  }
   std::string_view view() const { return std::string_view(bytes, size); }
+};
+
+// Which bytes end a field of each kind, looked up once per byte.
+struct ByteSet {
+  bool members[256] = {};
+  constexpr ByteSet(std::initializer_list<int> bytes) {
+    for (int b : bytes) members[b] = true;
+  }
+  constexpr bool operator()(int byte) const { return members[byte]; }
+};
+constexpr ByteSet kEndsUnquoted{kComma, kCr, kLf};
+constexpr ByteSet kEndsNumber{kComma, kBlank, kCr, kLf};
+
+// Takes bytes into the buffer up to the first one that `ends` the field, many at a time from the
+// block. Returns that byte (taken, not gathered), kEnd when the data ended first, or kFull when
+// the buffer filled first.
+template <class Ends>
+int gather(Channel& input, FieldBuffer& buffer, Ends ends) {
+  for (;;) {
+    if (buffer.full()) return kFull;
+    std::size_t count = std::min(input.ready_size(), buffer.room());
+    if (count == 0) {
+      int byte = input.read_byte();  // loads the next block
+      if (byte == kEnd || ends(byte)) return byte;
+      buffer.append(byte);
+      continue;
+    }
+    const std::uint8_t* ready = input.ready_data();
+    std::size_t taken = ends.find(ready, count);
+    buffer.append(ready, taken);
+    if (taken < count) {
+      input.skip_ready(taken + 1);
+      return ready[taken];
+    }
+    input.skip_ready(taken);
+  }
+}
+
+// A set of ending bytes with the scan that finds the first of them.
+struct EndsAt {
+  const ByteSet& set;
+  bool operator()(int byte) const { return set(byte); }
+  std::size_t find(const std::uint8_t* data, std::size_t count) const {
+    std::size_t i = 0;
+    while (i < count && !set(data[i])) ++i;
+    return i;
+  }
+};
+
+// A quoted field ends at the next double quote, which memchr finds.
+struct EndsAtQuote {
+  bool operator()(int byte) const { return byte == kQuote; }
+  std::size_t find(const std::uint8_t* data, std::size_t count) const {
+    const void* quote = std::memchr(data, kQuote, count);
+    return quote == nullptr ? count : static_cast<std::size_t>(
+                                          static_cast<const std::uint8_t*>(quote) - data);
+  }
 };
 
 // Skips blanks (and only blanks) and returns the field's first byte; the data may not end first.
@@ -66,6 +135,54 @@ void take_separator(Channel& channel, int ender) {
   if (byte != kEnd) channel.unread_byte();
 }
 
+void read_text(Channel& input, Text& field) {
+  FieldBuffer buffer;
+  int byte = first_byte_of_field(input);
+  int ender = byte;
+  if (byte == kQuote) {
+    // Quoted: everything up to the next double quote; there is no escape.
+    ender = gather(input, buffer, EndsAtQuote{});
+  } else if (!kEndsUnquoted(byte)) {
+    // Unquoted: up to a comma or line end; blanks, tabs and later quotes are part of it.
+    buffer.append(byte);
+    ender = gather(input, buffer, EndsAt{kEndsUnquoted});
+  }
+  if (ender == kEnd) raise_error(kDataEnded);
+  // A full buffer takes nothing more: the following bytes begin the next field.
+  if (ender == kQuote && input.ready_size() > 0 && *input.ready_data() == kComma)
+    input.skip_ready(1);  // the common separator, taken as the rule below would take it
+  else if (ender != kFull)
+    take_separator(input, ender);
+  field.assign(buffer.view());
+}
+
+float read_number(Channel& input) {
+  int byte = first_byte_of_field(input);
+  // The common field: a whole number of at most 18 digits, ended by a comma, all in the block.
+  // The general path would give the same value from the same digits.
+  if (byte >= '0' && byte <= '9') {
+    const std::uint8_t* ready = input.ready_data();
+    std::size_t count = std::min<std::size_t>(input.ready_size(), 17);
+    std::uint64_t value = static_cast<std::uint64_t>(byte - '0');
+    std::size_t i = 0;
+    for (; i < count && ready[i] >= '0' && ready[i] <= '9'; ++i) value = value * 10 + (ready[i] - '0');
+    if (i < input.ready_size() && ready[i] == kComma) {
+      input.skip_ready(i + 1);
+      return static_cast<float>(value);
+    }
+  }
+  FieldBuffer buffer;
+  int ender = byte;
+  // Tabs, quotes and every other byte are part of the number's text; the end of the data ends
+  // the field normally, and so does a comma, with nothing more taken.
+  if (!kEndsNumber(byte)) {
+    buffer.append(byte);
+    ender = gather(input, buffer, EndsAt{kEndsNumber});
+  }
+  if (ender == kBlank || ender == kCr || ender == kLf) take_separator(input, ender);
+  return parse_single(buffer.view());
+}
+
 }  // namespace
 
 bool index_at_end(ChannelSet& channels, int channel) {
@@ -73,66 +190,24 @@ bool index_at_end(ChannelSet& channels, int channel) {
 }
 
 void read_text_field(ChannelSet& channels, int channel, Text& field) {
-  Channel& input = channels.input(channel);
-  FieldBuffer buffer;
-  int byte = first_byte_of_field(input);
-  // The byte that ended the field, or none when the buffer filled first: then nothing more is
-  // taken and the following bytes begin the next field.
-  int ender = kEnd;
-  if (byte == kQuote) {
-    // Quoted: everything up to the next double quote; there is no escape.
-    while (!buffer.full()) {
-      byte = input.read_byte();
-      if (byte == kEnd) raise_error(kDataEnded);
-      if (byte == kQuote) {
-        ender = byte;
-        break;
-      }
-      buffer.append(byte);
-    }
-  } else {
-    // Unquoted: up to a comma or line end; blanks, tabs and later quotes are part of it.
-    for (;;) {
-      if (byte == kComma || byte == kCr || byte == kLf) {
-        ender = byte;
-        break;
-      }
-      buffer.append(byte);
-      if (buffer.full()) break;
-      byte = input.read_byte();
-      if (byte == kEnd) raise_error(kDataEnded);
-    }
-  }
-  if (ender != kEnd) take_separator(input, ender);
-  // Keeping room for a full field means refilling the text never allocates.
-  field.reserve(kFieldBuffer);
-  field.assign(buffer.view());
+  read_text(channels.input(channel), field);
 }
 
 float read_number_field(ChannelSet& channels, int channel) {
-  Channel& input = channels.input(channel);
-  FieldBuffer buffer;
-  int byte = first_byte_of_field(input);
-  // Tabs, quotes and every other byte are part of the number's text; the end of the data ends
-  // the field normally.
-  while (byte != kComma && byte != kBlank && byte != kCr && byte != kLf && byte != kEnd) {
-    buffer.append(byte);
-    if (buffer.full()) break;
-    byte = input.read_byte();
-  }
-  if (!buffer.full() && byte != kComma && byte != kEnd) take_separator(input, byte);
-  return round_to_single(parse_number(buffer.view()));
+  return read_number(channels.input(channel));
 }
 
 void read_index_record(ChannelSet& channels, int channel, IndexRecord& record) {
-  read_text_field(channels, channel, record.dir_prefix);
-  read_text_field(channels, channel, record.dir_name);
-  read_text_field(channels, channel, record.file_name);
-  record.aux_number = read_number_field(channels, channel);
-  record.length = read_number_field(channels, channel);
-  record.type_code = read_number_field(channels, channel);
-  record.date = read_number_field(channels, channel);
-  read_text_field(channels, channel, record.description);
+  // Each field reader asks for the channel; it cannot close within a record, so once is enough.
+  Channel& input = channels.input(channel);
+  read_text(input, record.dir_prefix);
+  read_text(input, record.dir_name);
+  read_text(input, record.file_name);
+  record.aux_number = read_number(input);
+  record.length = read_number(input);
+  record.type_code = read_number(input);
+  record.date = read_number(input);
+  read_text(input, record.description);
 }
 
 }  // namespace vornak

@@ -60,15 +60,17 @@ void ListingWriter::write_title() {
 }
 
 void ListingWriter::write_directory_heading(const IndexRecord& record) {
-  end_line();
-  write(kDirectory);
-  write(record.dir_prefix.view());
-  write(record.dir_name.view());
-  end_line();
-  write(kColumnHeading);
-  end_line();
-  write(kRule);
-  end_line();
+  // The channel cannot close while a block is written: it is looked up once for all its pieces.
+  Channel& out = channels_.output(channel_);
+  out.write_line_end();
+  out.write_text(kDirectory);
+  out.write_text(record.dir_prefix.view());
+  out.write_text(record.dir_name.view());
+  out.write_line_end();
+  out.write_text(kColumnHeading);
+  out.write_line_end();
+  out.write_text(kRule);
+  out.write_line_end();
 }
 
 std::string_view ListingWriter::join_blank_and(const Text& description) {
@@ -81,19 +83,21 @@ std::string_view ListingWriter::join_blank_and(const Text& description) {
 }
 
 void ListingWriter::write_entry_line(const IndexRecord& record) {
-  write(record.file_name.view());
-  channels_.advance_to_column(channel_, kTypeLetterColumn);
+  // The channel cannot close within a line: it is looked up once for all the line's pieces.
+  Channel& out = channels_.output(channel_);
+  out.write_text(record.file_name.view());
+  out.advance_to_column(kTypeLetterColumn);
   bool binary = record.type_code == kBinaryTypeCode;
   {
     LocationScope scope(Location::check_at_type_letter);
     check_numeric_fault();
   }
-  write(binary ? "B" : "A");
+  out.write_text(binary ? "B" : "A");
   picture_.set_picture(kEntryPicture);
-  write(picture_.format_number(record.length));
-  write(picture_.format_number(record.date));
-  write(picture_.format_text(join_blank_and(record.description)));
-  end_line();
+  out.write_text(picture_.format_number(record.length));
+  out.write_text(picture_.format_number(record.date));
+  out.write_text(picture_.format_text(join_blank_and(record.description)));
+  out.write_line_end();
   {
     LocationScope scope(Location::check_after_entry);
     check_numeric_fault();

@@ -206,6 +206,22 @@ long double parse_number(std::string_view gathered) {
   return negative ? -magnitude : magnitude;
 }
 
+float parse_single(std::string_view gathered) {
+  const auto* p = reinterpret_cast<const unsigned char*>(gathered.data());
+  const auto* end = p + gathered.size();
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (p != end && end - p <= kMaxDigits) {
+    std::uint64_t value = 0;
+    for (; p < end && is_digit(*p); ++p) value = value * 10 + (*p - '0');
+    if (p == end) {
+      float magnitude = static_cast<float>(value);
+      return negative ? -magnitude : magnitude;
+    }
+  }
+  return round_to_single(parse_number_general(gathered));
+}
+
 float round_to_single(long double value) {
   // Half a unit in the last place above the largest finite single value, 2^128 - 2^103: from
   // here on, rounding to nearest (ties to even, and that significand is odd) gives infinity.

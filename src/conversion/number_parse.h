@@ -27,4 +27,9 @@ long double power_of_ten(int k);
 // Values below the normal range become subnormal values or zero.
 float round_to_single(long double value);
 
+// A number field's value as it is held: round_to_single(parse_number(gathered)), with a fast path
+// for signed whole numbers of up to 18 digits, which a 64-bit integer holds exactly and converts
+// to single precision in one rounding, as the general path does.
+float parse_single(std::string_view gathered);
+
 }  // namespace vornak

@@ -146,7 +146,8 @@ std::size_t number_text(float value, char* out) {
   float magnitude = value < 0 ? -value : value;
   // Every value from 2^23 on is whole; below it the value survives a trip through an integer
   // exactly when it is whole. (10^16 itself is no single value, so "< 10^16" is exact in double.)
-  bool whole = magnitude >= 8388608.0f
+  // A NaN fails both comparisons, so it goes to the general path, never through an integer.
+  bool whole = !(magnitude < 8388608.0f)
                    ? static_cast<double>(magnitude) < 1e16
                    : static_cast<float>(static_cast<std::int32_t>(magnitude)) == magnitude;
   if (!whole) return number_text_general(value, out);

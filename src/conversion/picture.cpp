@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "conversion/number_text.h"
@@ -77,8 +78,11 @@ Picture::~Picture() {
 
 void Picture::set_picture(std::string_view picture) {
   if (picture.size() > kMaxLength) raise_error(kBadPicture);
-  picture_.assign(picture);
   position_ = 0;
+  // The listing sets the same picture for every line: a copy of equal bytes changes nothing.
+  if (picture == picture_.view()) return;
+  picture_.assign(picture);
+  for (Segment& segment : segments_) segment.start = Segment::kUnused;
   has_field_ = false;
   for (std::size_t i = 0; i < picture.size() && !has_field_; ++i) {
     if (picture[i] == '_')
@@ -123,6 +127,28 @@ void Picture::put_overflow(const char* number_text, std::size_t length) {
   std::size_t skip = number_text[0] == ' ' ? 1 : 0;  // the sign place, when it is a blank
   std::memcpy(piece_.data() + piece_length_, number_text + skip, length - skip);
   piece_length_ += length - skip;
+}
+
+// A whole number below 2^53 has all its digits in its number text, no point and nothing to round,
+// so its field can be filled from the integer itself. False when it takes the overflow form.
+bool Picture::put_whole_number(float value, std::size_t digit_positions) {
+  char digits[20];
+  char* start = digits + sizeof digits;
+  std::uint64_t whole = static_cast<std::uint64_t>(std::fabs(value));
+  do {
+    *--start = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  auto count = static_cast<std::size_t>(digits + sizeof digits - start);
+  bool negative = value < 0;  // a negative zero counts as zero
+  std::size_t used = count + (negative ? 1 : 0);
+  if (used > digit_positions) return false;
+  std::memset(piece_.data() + piece_length_, ' ', digit_positions - used);
+  piece_length_ += digit_positions - used;
+  if (negative) piece_[piece_length_++] = '-';
+  std::memcpy(piece_.data() + piece_length_, start, count);
+  piece_length_ += count;
+  return true;
 }
 
 void Picture::put_field(float value, std::size_t digit_positions) {
@@ -172,7 +198,48 @@ std::string_view Picture::finish_piece() {
   return std::string_view(piece_.data(), piece_length_);
 }
 
+const Picture::Segment& Picture::numeric_segment() {
+  for (const Segment& segment : segments_)
+    if (segment.start == position_) return segment;
+  // Found the way the general path goes, with the field left empty.
+  Segment& segment = segments_[next_segment_slot_];
+  next_segment_slot_ = (next_segment_slot_ + 1) % kSegments;
+  segment.start = Segment::kUnused;
+  auto start = static_cast<std::uint16_t>(position_);
+  piece_length_ = 0;
+  if (is_text_field(copy_leading_text())) raise_error(kFieldOfOtherKind);
+  segment.leading_size = static_cast<std::uint16_t>(piece_length_);
+  const char* picture = picture_.data();
+  std::size_t size = picture_.size();
+  std::size_t digit_positions = 0;
+  for (; position_ < size && is_numeric_field(picture[position_]); ++position_)
+    digit_positions += picture[position_] == '#' ? 1 : 0;
+  segment.digit_positions = static_cast<std::uint16_t>(digit_positions);
+  copy_trailing_text();
+  segment.trailing_size = static_cast<std::uint16_t>(piece_length_ - segment.leading_size);
+  std::memcpy(segment.text, piece_.data(), piece_length_);
+  segment.next = static_cast<std::uint16_t>(position_);
+  segment.start = start;
+  position_ = start;
+  return segment;
+}
+
 std::string_view Picture::format_number(float value) {
+  const Segment& segment = numeric_segment();
+  piece_length_ = segment.leading_size;
+  std::memcpy(piece_.data(), segment.text, segment.leading_size);
+  constexpr float kWholeLimit = 9007199254740992.0f;  // 2^53
+  bool whole = std::fabs(value) < kWholeLimit && value == std::trunc(value);
+  if (!whole || !put_whole_number(value, segment.digit_positions))
+    put_field(value, segment.digit_positions);
+  std::memcpy(piece_.data() + piece_length_, segment.text + segment.leading_size,
+              segment.trailing_size);
+  piece_length_ += segment.trailing_size;
+  position_ = segment.next;
+  return finish_piece();
+}
+
+std::string_view Picture::format_number_general(float value) {
   piece_length_ = 0;
   if (is_text_field(copy_leading_text())) raise_error(kFieldOfOtherKind);
   const char* picture = picture_.data();

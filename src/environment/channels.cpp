@@ -142,26 +142,7 @@ ChannelSet::~ChannelSet() {
   }
 }
 
-Channel* ChannelSet::find(int number) const {
-  auto n = static_cast<std::int16_t>(number);
-  for (const auto& channel : open_)
-    if (channel->number() == n) return channel.get();
-  return nullptr;
-}
-
-bool ChannelSet::is_open(int number) const { return find(number) != nullptr; }
-
-Channel& ChannelSet::input(int number) {
-  Channel* channel = find(number);
-  if (channel == nullptr || channel->mode() != Channel::Mode::input) raise_error(54);
-  return *channel;
-}
-
-Channel& ChannelSet::output(int number) {
-  Channel* channel = find(number);
-  if (channel == nullptr || channel->mode() != Channel::Mode::output) raise_error(54);
-  return *channel;
-}
+void ChannelSet::not_open_that_way() { raise_error(54); }
 
 void ChannelSet::open_channel(int number, std::string_view name, std::string_view mode_text,
                               int /*record_length*/) {

@@ -59,6 +59,12 @@ class Channel {
   bool at_end_of_data() { return read_index_ >= data_end_ && !load_block(); }
   // Reads the first block, as opening does.
   void load_first_block() { load_block(); }
+  // The data bytes already in the block from the read index on, for taking many at once; none
+  // are loaded here. After skip_ready(n) they count as taken; unread_byte may follow only a
+  // read_byte.
+  const std::uint8_t* ready_data() const { return block_.get() + read_index_; }
+  std::size_t ready_size() const { return data_end_ - read_index_; }
+  void skip_ready(std::size_t n) { read_index_ += n; }
 
   // Output.
   void write_text(std::string_view bytes) {
@@ -125,10 +131,20 @@ class ChannelSet {
   void open_channel(int number, std::string_view name, std::string_view mode_text,
                     int record_length);
   // The channel with this number, open for input (else error 54).
-  Channel& input(int number);
+  Channel& input(int number) {
+    Channel* channel = find(number);
+    if (channel == nullptr || channel->mode() != Channel::Mode::input) [[unlikely]]
+      not_open_that_way();
+    return *channel;
+  }
   // The channel with this number, open for output (else error 54).
-  Channel& output(int number);
-  bool is_open(int number) const;
+  Channel& output(int number) {
+    Channel* channel = find(number);
+    if (channel == nullptr || channel->mode() != Channel::Mode::output) [[unlikely]]
+      not_open_that_way();
+    return *channel;
+  }
+  bool is_open(int number) const { return find(number) != nullptr; }
 
   bool at_end_of_data(int number) { return input(number).at_end_of_data(); }
   void write_text(int number, std::string_view bytes) { output(number).write_text(bytes); }
@@ -141,7 +157,13 @@ class ChannelSet {
   void close_all_channels();
 
  private:
-  Channel* find(int number) const;
+  Channel* find(int number) const {
+    auto n = static_cast<std::int16_t>(number);
+    for (const auto& channel : open_)
+      if (channel->number() == n) return channel.get();
+    return nullptr;
+  }
+  [[noreturn]] static void not_open_that_way();
 
   FileSystem& files_;
   std::vector<std::unique_ptr<Channel>> open_;

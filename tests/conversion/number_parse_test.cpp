@@ -34,6 +34,7 @@ void expect_cases(const std::vector<NumberCase>& cases) {
     SCOPED_TRACE("text \"" + c.text + "\"");
     EXPECT_EQ(bits(round_to_single(parse_number(c.text))), c.single_bits);
     EXPECT_EQ(bits(round_to_single(parse_number_general(c.text))), c.single_bits);
+    EXPECT_EQ(bits(parse_single(c.text)), c.single_bits);
     EXPECT_EQ(pending_numeric_fault(), 0);
   }
 }
@@ -240,6 +241,9 @@ TEST_F(NumberParseTest, FastPathAgreesWithTheGeneralPath) {
     long double fast = parse_number(text);
     long double general = parse_number_general(text);
     ASSERT_TRUE(fast == general && std::signbit(fast) == std::signbit(general)) << text;
+    float held = parse_single(text);
+    float held_general = round_to_single(general);
+    ASSERT_EQ(bits(held), bits(held_general)) << text;
   }
 }
 
