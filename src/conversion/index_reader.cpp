@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "conversion/number_parse.h"
+#include "environment/byte_copy.h"
 #include "environment/errors.h"
 
 namespace vornak {
@@ -36,7 +37,7 @@ struct FieldBuffer {
   std::size_t room() const { return kFieldBuffer - size; }
   void append(int byte) { bytes[size++] = static_cast<char>(byte); }
   void append(const std::uint8_t* data, std::size_t count) {
-    std::memcpy(bytes + size, data, count);
+    copy_bytes(bytes + size, data, count);
     size += count;
   }
   std::string_view view() const { return std::string_view(bytes, size); }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "conversion/number_text.h"
+#include "environment/byte_copy.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 
@@ -132,22 +133,19 @@ void Picture::put_overflow(const char* number_text, std::size_t length) {
 // A whole number below 2^53 has all its digits in its number text, no point and nothing to round,
 // so its field can be filled from the integer itself. False when it takes the overflow form.
 bool Picture::put_whole_number(float value, std::size_t digit_positions) {
-  char digits[20];
-  char* start = digits + sizeof digits;
   std::uint64_t whole = static_cast<std::uint64_t>(std::fabs(value));
-  do {
-    *--start = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  auto count = static_cast<std::size_t>(digits + sizeof digits - start);
+  std::size_t count = 1;
+  for (std::uint64_t power = 10; count < 16 && whole >= power; power *= 10) ++count;
   bool negative = value < 0;  // a negative zero counts as zero
   std::size_t used = count + (negative ? 1 : 0);
   if (used > digit_positions) return false;
-  std::memset(piece_.data() + piece_length_, ' ', digit_positions - used);
-  piece_length_ += digit_positions - used;
-  if (negative) piece_[piece_length_++] = '-';
-  std::memcpy(piece_.data() + piece_length_, start, count);
-  piece_length_ += count;
+  char* field = piece_.data() + piece_length_;
+  std::memset(field, ' ', digit_positions - used);
+  if (negative) field[digit_positions - used] = '-';
+  // The digits straight into their places, from the right.
+  for (char* digit = field + digit_positions; count > 0; --count, whole /= 10)
+    *--digit = static_cast<char>('0' + whole % 10);
+  piece_length_ += digit_positions;
   return true;
 }
 
@@ -227,12 +225,12 @@ const Picture::Segment& Picture::numeric_segment() {
 std::string_view Picture::format_number(float value) {
   const Segment& segment = numeric_segment();
   piece_length_ = segment.leading_size;
-  std::memcpy(piece_.data(), segment.text, segment.leading_size);
+  copy_bytes(piece_.data(), segment.text, segment.leading_size);
   constexpr float kWholeLimit = 9007199254740992.0f;  // 2^53
   bool whole = std::fabs(value) < kWholeLimit && value == std::trunc(value);
   if (!whole || !put_whole_number(value, segment.digit_positions))
     put_field(value, segment.digit_positions);
-  std::memcpy(piece_.data() + piece_length_, segment.text + segment.leading_size,
+  copy_bytes(piece_.data() + piece_length_, segment.text + segment.leading_size,
               segment.trailing_size);
   piece_length_ += segment.trailing_size;
   position_ = segment.next;
@@ -262,7 +260,7 @@ std::string_view Picture::format_text(std::string_view text) {
   std::size_t room = kTextPieceLimit - piece_length_;
   auto put = [&](std::string_view bytes) {
     std::size_t n = std::min(bytes.size(), room);
-    std::memcpy(piece_.data() + piece_length_, bytes.data(), n);
+    copy_bytes(piece_.data() + piece_length_, bytes.data(), n);
     piece_length_ += n;
     room -= n;
   };

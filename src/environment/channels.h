@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "environment/byte_copy.h"
 #include "environment/file_system.h"
 
 namespace vornak {
@@ -70,7 +71,7 @@ class Channel {
   void write_text(std::string_view bytes) {
     column_ = static_cast<std::uint16_t>(column_ + bytes.size());
     if (bytes.size() <= kOutputBlock - fill_) [[likely]] {
-      std::memcpy(out_block_.get() + fill_, bytes.data(), bytes.size());
+      copy_bytes(out_block_.get() + fill_, bytes.data(), bytes.size());
       publish_fill(fill_ + bytes.size());
     } else {
       write_large(bytes);

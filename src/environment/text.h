@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <utility>
 
+#include "environment/byte_copy.h"
 #include "environment/text_space.h"
 
 namespace vornak {
@@ -19,37 +20,55 @@ class Text {
   Text() = default;
   explicit Text(std::string_view bytes) { assign(bytes); }
   Text(const Text& other) { assign(other.view()); }
-  Text(Text&& other) noexcept : bytes_(std::move(other.bytes_)) { other.bytes_.clear(); }
+  Text(Text&& other) noexcept { take_from(other); }
   Text& operator=(const Text& other) {
     if (this != &other) assign(other.view());
     return *this;
   }
   Text& operator=(Text&& other) noexcept {
     if (this != &other) {
-      text_space().give(bytes_.size());
-      bytes_ = std::move(other.bytes_);
-      other.bytes_.clear();
+      text_space().give(size_);
+      take_from(other);
     }
     return *this;
   }
-  ~Text() { text_space().give(bytes_.size()); }
+  ~Text() { text_space().give(size_); }
 
   void assign(std::string_view bytes) {
-    text_space().recharge(bytes_.size(), bytes.size());
-    bytes_.assign(bytes.data(), bytes.size());
+    text_space().recharge(size_, bytes.size());
+    if (bytes.size() > capacity_) grow(bytes.size());
+    copy_bytes(bytes_.get(), bytes.data(), bytes.size());
+    size_ = bytes.size();
   }
   void assign(const char* data, std::size_t size) { assign(std::string_view(data, size)); }
-  void reserve(std::size_t capacity) { bytes_.reserve(capacity); }
+  void reserve(std::size_t capacity) {
+    if (capacity > capacity_) grow(capacity);
+  }
 
-  std::string_view view() const { return bytes_; }
-  const char* data() const { return bytes_.data(); }
-  std::size_t size() const { return bytes_.size(); }
-  bool empty() const { return bytes_.empty(); }
+  std::string_view view() const { return std::string_view(bytes_.get(), size_); }
+  const char* data() const { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
 
-  friend bool operator==(const Text& a, const Text& b) { return a.bytes_ == b.bytes_; }
+  friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
 
  private:
-  std::string bytes_;
+  void grow(std::size_t capacity) {
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) copy_bytes(larger.get(), bytes_.get(), size_);
+    bytes_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  void take_from(Text& other) {
+    bytes_ = std::move(other.bytes_);
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.size_ = other.capacity_ = 0;
+  }
+
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 }  // namespace vornak
