@@ -35,8 +35,8 @@ class Channel {
  public:
   enum class Mode : std::uint8_t { input = 1, output = 2 };
   static constexpr int kEndOfData = -1;
-  static constexpr std::size_t kInputBlock = 64 * 1024;
-  static constexpr std::size_t kOutputBlock = 64 * 1024;
+  static constexpr std::size_t kInputBlock = 256 * 1024;
+  static constexpr std::size_t kOutputBlock = 256 * 1024;
   // The size the channel's record takes from the text space: its fields and a 128-byte block.
   static constexpr std::size_t kRecordSize = 10 + 128;
 
