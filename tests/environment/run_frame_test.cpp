@@ -1,0 +1,94 @@
+#include "environment/run_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/memory_file_system.h"
+#include "support/quiet_terminal.h"
+
+// The start-up check asks for more memory than exists; under AddressSanitizer that request must
+// fail as it does outside it, returning null, rather than abort the test binary.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace vornak {
+namespace {
+
+using testing::MemoryFileSystem;
+using testing::QuietTerminal;
+
+std::string row_text(const Console& console, int row) {
+  std::string text;
+  for (int column = 1; column <= Console::kColumns; ++column)
+    text.push_back(static_cast<char>(console.character_at(row, column)));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+class RunFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_error_state(); }
+  void TearDown() override { reset_error_state(); }
+  QuietTerminal terminal;
+  MemoryFileSystem files;
+};
+
+TEST_F(RunFrameTest, RefusalWritesOnlyTheMessageAtTheCursor) {
+  Console console(terminal);
+  console.locate(5, 10);
+  EXPECT_TRUE(pass_start_up_checks(console));
+  EXPECT_FALSE(pass_start_up_checks(console, static_cast<std::size_t>(-1) / 2));
+  EXPECT_EQ(row_text(console, 5), std::string(9, ' ') + "Program too big to fit in memory");
+  EXPECT_EQ(console.cursor_row(), 5);  // no line break after it
+  EXPECT_EQ(console.cursor_column(), 10 + 32);
+}
+
+TEST_F(RunFrameTest, ErrorReportStandsBelowAnEmptyRowInColourSeven) {
+  Console console(terminal);
+  ChannelSet channels(files);
+  int status = run_to_the_end(console, channels, [&] {
+    console.set_color(15);
+    console.print_text("progress");
+    console.new_line();
+    channels.open_channel(2, "OUT", "O", 128);
+    channels.write_text(2, "kept");
+    set_location(Location::open_index);
+    raise_error(53);
+  });
+  EXPECT_EQ(status, 53);
+  EXPECT_EQ(row_text(console, 2), "");
+  EXPECT_EQ(row_text(console, 3), "Error 53  at pgm-ctr: 185");
+  EXPECT_EQ(console.attribute_at(3, 1), 7);
+  EXPECT_EQ(console.cursor_row(), 3);  // no line end after the report
+  EXPECT_EQ(files.files["OUT"], "kept");  // the channel was closed, its bytes in the file
+  EXPECT_FALSE(channels.is_open(2));
+  EXPECT_EQ(terminal.finishes, 1);
+}
+
+TEST_F(RunFrameTest, PendingFaultIsReportedInPlaceOfTheFailingStep) {
+  Console console(terminal);
+  ChannelSet channels(files);
+  int status = run_to_the_end(console, channels, [&] {
+    record_numeric_fault(6);
+    raise_error(62);
+  });
+  EXPECT_EQ(status, 6);
+  EXPECT_EQ(pending_numeric_fault(), 0);
+}
+
+TEST_F(RunFrameTest, NormalEndClosesEverythingAndExitsWithZero) {
+  Console console(terminal);
+  ChannelSet channels(files);
+  int status = run_to_the_end(console, channels, [&] {
+    channels.open_channel(2, "OUT", "O", 128);
+    channels.write_text(2, "all of it");
+    record_numeric_fault(6);  // still pending at the normal end: not reported
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(files.files["OUT"], "all of it");
+  EXPECT_EQ(files.open_handles, 0);
+  EXPECT_EQ(terminal.finishes, 1);
+}
+
+}  // namespace
+}  // namespace vornak
