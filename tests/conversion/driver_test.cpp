@@ -10,38 +10,14 @@
 #include "environment/errors.h"
 #include "environment/run_frame.h"
 #include "support/memory_file_system.h"
+#include "support/quiet_terminal.h"
 
 namespace vornak {
 namespace {
 
+using testing::FixedClock;
 using testing::MemoryFileSystem;
-
-// Shows nothing; keeps the grid as it was when the key was asked for.
-class SnapshotTerminal final : public Terminal {
- public:
-  void stored(const Grid&, int, int, int) override {}
-  void leaving_row(const Grid&, int, bool) override {}
-  void scrolled(const Grid&) override {}
-  void cleared(const Grid&) override {}
-  void beep() override {}
-  void operation_done(const Grid&, int, int) override {}
-  int read_key(const Grid& grid, int cursor_row) override {
-    at_key = grid;
-    key_row = cursor_row;
-    ++keys;
-    return 0;
-  }
-  void finish(const Grid&, int, int) override {}
-
-  Grid at_key;
-  int key_row = 0;
-  int keys = 0;
-};
-
-class FixedClock final : public Clock {
- public:
-  Date today() override { return Date{2024, 3, 5}; }
-};
+using testing::QuietTerminal;
 
 std::string row_text(const Grid& grid, int row) {
   std::string text;
@@ -76,7 +52,7 @@ class DriverTest : public ::testing::Test {
     return status;
   }
 
-  SnapshotTerminal terminal;
+  QuietTerminal terminal;
   MemoryFileSystem files;
   FixedClock clock;
   std::string final_rows[Console::kRows + 1];

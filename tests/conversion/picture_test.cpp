@@ -11,19 +11,13 @@
 #include <vector>
 
 #include "environment/errors.h"
+#include "support/run_error.h"
 #include "environment/text_space.h"
 
 namespace vornak {
 namespace {
 
-int error_of(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
-}
+using testing::error_of;
 
 class PictureTest : public ::testing::Test {
  protected:

@@ -5,22 +5,15 @@
 #include <string>
 
 #include "environment/errors.h"
+#include "support/run_error.h"
 #include "environment/text_space.h"
 #include "support/memory_file_system.h"
 
 namespace vornak {
 namespace {
 
+using testing::error_of;
 using testing::MemoryFileSystem;
-
-int error_of(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 std::string read_all(Channel& channel) {
   std::string bytes;
