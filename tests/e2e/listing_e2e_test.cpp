@@ -46,6 +46,7 @@ struct ListingCase {
   const char* name;
   std::string index;
   std::string body;
+  friend void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ListingTest : public ::testing::TestWithParam<ListingCase> {};

@@ -75,6 +75,7 @@ struct EndCase {
   std::string file;
   std::string data;
   std::size_t largest_read;
+  friend void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ChannelEndTest : public ChannelTest, public ::testing::WithParamInterface<EndCase> {};
