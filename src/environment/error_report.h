@@ -1,4 +1,5 @@
-// The words of the error report and of the start-up refusals.
+// The words of the error report and of the start-up refusal. (The platform-version check has no
+// counterpart here: every system this runs on passes it.)
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,6 @@ std::string whole_number_text(long value);
 // "Error", the number's text, " at pgm-ctr:", the location's text: "Error 53  at pgm-ctr: 185 ".
 std::string error_report_text(const RunError& error);
 
-inline constexpr const char kRequiresDosMessage[] = "Requires DOS #2.XX/3.XX";
 inline constexpr const char kTooBigMessage[] = "Program too big to fit in memory";
 
 }  // namespace vornak
