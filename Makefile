@@ -28,6 +28,7 @@ run: release
 test: release asan
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz-smoke
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
