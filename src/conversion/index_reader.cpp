@@ -136,9 +136,35 @@ void take_separator(Channel& channel, int ender) {
   if (byte != kEnd) channel.unread_byte();
 }
 
+// The common text field: ended by a comma (after its closing quote, if quoted) within the bytes
+// already in the block. Then nothing is loaded before the text is assigned, and it is assigned
+// from the block itself. False, with nothing taken, for every other field.
+bool read_text_in_block(Channel& input, int first, Text& field) {
+  const std::uint8_t* ready = input.ready_data();
+  std::size_t count = input.ready_size();
+  if (first == kQuote) {
+    const void* quote = std::memchr(ready, kQuote, std::min(count, kFieldBuffer));
+    if (quote == nullptr) return false;
+    auto size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(quote) - ready);
+    if (size + 1 >= count || ready[size + 1] != kComma) return false;
+    input.skip_ready(size + 2);
+    field.assign(reinterpret_cast<const char*>(ready), size);
+    return true;
+  }
+  // The first byte was the last one taken from this block, just before `ready`.
+  std::size_t size = 0;
+  std::size_t limit = std::min(count, kFieldBuffer - 1);
+  while (size < limit && !kEndsUnquoted(ready[size])) ++size;
+  if (size == limit || ready[size] != kComma) return false;
+  input.skip_ready(size + 1);
+  field.assign(reinterpret_cast<const char*>(ready) - 1, size + 1);
+  return true;
+}
+
 void read_text(Channel& input, Text& field) {
-  FieldBuffer buffer;
   int byte = first_byte_of_field(input);
+  if (!kEndsUnquoted(byte) && read_text_in_block(input, byte, field)) return;
+  FieldBuffer buffer;
   int ender = byte;
   if (byte == kQuote) {
     // Quoted: everything up to the next double quote; there is no escape.

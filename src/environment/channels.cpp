@@ -21,9 +21,9 @@ constexpr int kDiskFull = 61;
 Channel::Channel(FileSystem& files, int number, Mode mode, int handle)
     : files_(files), handle_(handle), number_(static_cast<std::int16_t>(number)), mode_(mode) {
   if (mode_ == Mode::input) {
-    block_ = std::make_unique<std::uint8_t[]>(kInputBlock + 1);
+    block_ = std::make_unique_for_overwrite<std::uint8_t[]>(kInputBlock + 1);
   } else {
-    out_block_ = std::make_unique<char[]>(kOutputBlock);
+    out_block_ = std::make_unique_for_overwrite<char[]>(kOutputBlock);
     pending_.descriptor = files_.native_descriptor(handle_);
     pending_.data = out_block_.get();
     if (pending_.descriptor >= 0) publish_pending_output(&pending_);
