@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz target in build/fuzz and runs it on the seed corpus.
+# Builds the fuzz target in build/fuzz and runs it on the corpus in fuzz/corpus.
 #   fuzz/run.sh fuzz [SECONDS]   fuzz for SECONDS (600 by default)
 #   fuzz/run.sh smoke            replay the corpus and fuzz, 55 seconds in all; skips (and
 #                                succeeds) where clang or libFuzzer is missing
-# Inputs that libFuzzer finds go to build/fuzz/corpus, never into the seed corpus; a crashing
+# Inputs that libFuzzer finds go to build/fuzz/corpus, never into fuzz/corpus; a crashing
 # input is kept in build/fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -51,8 +51,7 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
     read_index_record(channels, kIndexChannel, record);
     set_location(Location::check_after_record);
     check_numeric_fault();
-    bool new_directory =
-        record.dir_prefix != last_dir_prefix || record.dir_name != last_dir_name;
+    bool new_directory = record.dir_prefix != last_dir_prefix || record.dir_name != last_dir_name;
     if (new_directory) {
       set_location(Location::directory_heading);
       writer.write_directory_heading(record);

@@ -95,8 +95,9 @@ struct EndsAtQuote {
   bool operator()(int byte) const { return byte == kQuote; }
   std::size_t find(const std::uint8_t* data, std::size_t count) const {
     const void* quote = std::memchr(data, kQuote, count);
-    return quote == nullptr ? count : static_cast<std::size_t>(
-                                          static_cast<const std::uint8_t*>(quote) - data);
+    return quote == nullptr
+               ? count
+               : static_cast<std::size_t>(static_cast<const std::uint8_t*>(quote) - data);
   }
 };
 
@@ -192,7 +193,8 @@ float read_number(Channel& input) {
     std::size_t count = std::min<std::size_t>(input.ready_size(), 17);
     std::uint64_t value = static_cast<std::uint64_t>(byte - '0');
     std::size_t i = 0;
-    for (; i < count && ready[i] >= '0' && ready[i] <= '9'; ++i) value = value * 10 + (ready[i] - '0');
+    for (; i < count && ready[i] >= '0' && ready[i] <= '9'; ++i)
+      value = value * 10 + (ready[i] - '0');
     if (i < input.ready_size() && ready[i] == kComma) {
       input.skip_ready(i + 1);
       return static_cast<float>(value);

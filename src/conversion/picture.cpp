@@ -231,7 +231,7 @@ std::string_view Picture::format_number(float value) {
   if (!whole || !put_whole_number(value, segment.digit_positions))
     put_field(value, segment.digit_positions);
   copy_bytes(piece_.data() + piece_length_, segment.text + segment.leading_size,
-              segment.trailing_size);
+             segment.trailing_size);
   piece_length_ += segment.trailing_size;
   position_ = segment.next;
   return finish_piece();

@@ -14,7 +14,9 @@ constexpr std::uint8_t kEndMark = 0x1A;
 constexpr std::size_t kMaxNameLength = 255;
 constexpr int kDiskFull = 61;
 
-[[noreturn]] void fail_with_errno(long result) { raise_error(error_for_errno(static_cast<int>(-result))); }
+[[noreturn]] void fail_with_errno(long result) {
+  raise_error(error_for_errno(static_cast<int>(-result)));
+}
 
 }  // namespace
 
@@ -142,7 +144,9 @@ ChannelSet::~ChannelSet() {
   }
 }
 
-void ChannelSet::not_open_that_way() { raise_error(54); }
+void ChannelSet::not_open_that_way() {
+  raise_error(54);
+}
 
 void ChannelSet::open_channel(int number, std::string_view name, std::string_view mode_text,
                               int /*record_length*/) {
@@ -161,14 +165,14 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
   text_space().take(Channel::kRecordSize);
 
   const bool for_input = letter == 'I';
-  int handle = for_input ? files_.open_for_reading(file_name) : files_.create_for_writing(file_name);
+  int handle =
+      for_input ? files_.open_for_reading(file_name) : files_.create_for_writing(file_name);
   if (handle < 0) {
     text_space().give(Channel::kRecordSize);
     raise_error(error_for_errno(-handle));
   }
-  auto channel = std::make_unique<Channel>(files_, number,
-                                           for_input ? Channel::Mode::input : Channel::Mode::output,
-                                           handle);
+  auto channel = std::make_unique<Channel>(
+      files_, number, for_input ? Channel::Mode::input : Channel::Mode::output, handle);
   if (for_input) {
     try {
       channel->load_first_block();

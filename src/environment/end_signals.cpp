@@ -82,7 +82,7 @@ void on_end_signal(int signal_number) {
 
 void install_end_signal_handlers() {
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                     SIGBUS, SIGILL, SIGFPE, SIGABRT};
+                                     SIGBUS, SIGILL,  SIGFPE, SIGABRT};
   struct sigaction action {};
   action.sa_handler = on_end_signal;
   sigfillset(&action.sa_mask);

@@ -8,8 +8,8 @@ std::string whole_number_text(long value) {
 }
 
 std::string error_report_text(const RunError& error) {
-  return "Error" + whole_number_text(error.number) + " at pgm-ctr:" +
-         whole_number_text(static_cast<long>(error.location));
+  return "Error" + whole_number_text(error.number) +
+         " at pgm-ctr:" + whole_number_text(static_cast<long>(error.location));
 }
 
 }  // namespace vornak

@@ -28,8 +28,12 @@ constexpr int kDiskFull = 61;
 
 }  // namespace
 
-Location current_location() { return location_now; }
-void set_location(Location where) { location_now = where; }
+Location current_location() {
+  return location_now;
+}
+void set_location(Location where) {
+  location_now = where;
+}
 
 void raise_error(int number) {
   if (pending_fault != 0) {
@@ -47,7 +51,9 @@ void check_numeric_fault() {
   if (pending_fault != 0) raise_error(pending_fault);
 }
 
-int pending_numeric_fault() { return pending_fault; }
+int pending_numeric_fault() {
+  return pending_fault;
+}
 
 void reset_error_state() {
   pending_fault = 0;

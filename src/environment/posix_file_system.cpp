@@ -35,6 +35,8 @@ long PosixFileSystem::write(int handle, const void* buffer, std::size_t size) {
   return wrote < 0 ? -errno : static_cast<long>(wrote);
 }
 
-int PosixFileSystem::close(int handle) { return ::close(handle) < 0 ? -errno : 0; }
+int PosixFileSystem::close(int handle) {
+  return ::close(handle) < 0 ? -errno : 0;
+}
 
 }  // namespace vornak

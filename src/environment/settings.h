@@ -8,8 +8,8 @@ namespace vornak {
 enum class SettingChoice { absent_or_other, yes, no };
 
 struct Settings {
-  SettingChoice coprocessor = SettingChoice::absent_or_other;   // "87"
-  SettingChoice snow_check = SettingChoice::absent_or_other;    // "CGASNOWCHK"
+  SettingChoice coprocessor = SettingChoice::absent_or_other;  // "87"
+  SettingChoice snow_check = SettingChoice::absent_or_other;   // "CGASNOWCHK"
 };
 
 // T or Y (either case) is yes, F is no, anything else or nothing is absent_or_other.

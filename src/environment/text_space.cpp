@@ -4,7 +4,9 @@
 
 namespace vornak {
 
-void TextSpace::fail() { raise_error(14); }
+void TextSpace::fail() {
+  raise_error(14);
+}
 
 TextSpace& text_space() {
   static TextSpace space;

@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "environment/end_signals.h"
+#include "support/shell.h"
 
 namespace vornak {
 namespace {
@@ -59,32 +60,9 @@ TEST(ConsoleTmuxDriver, DrawsAScreenAndWaitsForAKey) {
   std::_Exit(0);  // as the program ends: no test report over the screen
 }
 
-std::string run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    pclose(pipe);
-  }
-  return output;
-}
-
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-template <typename Condition>
-bool wait_for(Condition condition) {
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using testing::run;
+using testing::shell_quoted;
+using testing::wait_for;
 
 class TmuxConsoleTest : public ::testing::Test {
  protected:

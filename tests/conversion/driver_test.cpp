@@ -11,6 +11,7 @@
 #include "environment/run_frame.h"
 #include "support/memory_file_system.h"
 #include "support/quiet_terminal.h"
+#include "support/screen_text.h"
 
 namespace vornak {
 namespace {
@@ -18,22 +19,7 @@ namespace {
 using testing::FixedClock;
 using testing::MemoryFileSystem;
 using testing::QuietTerminal;
-
-std::string row_text(const Grid& grid, int row) {
-  std::string text;
-  for (int column = 1; column <= Grid::kColumns; ++column)
-    text.push_back(static_cast<char>(grid.at(row, column).character));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-std::string row_text(const Console& console, int row) {
-  std::string text;
-  for (int column = 1; column <= Console::kColumns; ++column)
-    text.push_back(static_cast<char>(console.character_at(row, column)));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+using testing::row_text;
 
 class DriverTest : public ::testing::Test {
  protected:

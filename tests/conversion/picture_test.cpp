@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "environment/errors.h"
-#include "support/run_error.h"
 #include "environment/text_space.h"
+#include "support/run_error.h"
 
 namespace vornak {
 namespace {

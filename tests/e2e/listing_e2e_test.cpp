@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"OneDirectory",
                     "\"VK1:\",\"<ARC>\",\"ARC.COM\",1,12345,8,870415,\"Archiver\"\r\n"
                     "\"VK1:\",\"<ARC>\",\"READ.ME\",2,99,7,870416,\"Notes, and more\"\r\n",
-                    heading("VK1:", "<ARC>") + entry("ARC.COM", 'B', "12345", "870415", "Archiver") +
+                    heading("VK1:", "<ARC>") +
+                        entry("ARC.COM", 'B', "12345", "870415", "Archiver") +
                         entry("READ.ME", 'A', "99", "870416", "Notes, and more")},
         ListingCase{"DirectoryComesBack",
                     "A,X,F1,0,1,8,1,d1\r\nA,X,F2,0,2,8,2,d2\r\nB,X,F3,0,3,8,3,d3\r\n"
@@ -90,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                     entry("NONAME", 'B', "5", "870101", "first") + heading("P", "D") +
                         entry("F", 'B', "6", "870102", "second")},
         ListingCase{"EndMarkAfterTheLastLine",
-                    "P,D,F,0,6,8,870102,\"desc\"\r\n\x1A" "garbage, never read",
+                    "P,D,F,0,6,8,870102,\"desc\"\r\n\x1A"
+                    "garbage, never read",
                     heading("P", "D") + entry("F", 'B', "6", "870102", "desc")}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -17,6 +17,7 @@
 #include "conversion/driver.h"
 #include "e2e/program_runner.h"
 #include "e2e/terminal_e2e_screen.h"
+#include "support/shell.h"
 
 namespace vornak::testing {
 namespace {
@@ -24,34 +25,6 @@ namespace {
 constexpr const char* kOneRecord = "A,X,F1,0,1,8,1,d1\r\n";
 constexpr const char* kProgress = "Conversion in process...this may take a few minutes";
 constexpr const char* kComplete = "This conversion is complete--filename = vornak.lst";
-
-std::string run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    pclose(pipe);
-  }
-  return output;
-}
-
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Polls until `condition` holds; false when it still does not after a few seconds.
-template <typename Condition>
-bool wait_for(Condition condition) {
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  }
-  return true;
-}
 
 // A pane with the program's 25 by 80 grid cleared in colour 7 on black at its top-left, and the
 // rest of the pane, if any, left in the terminal's own colours.

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "environment/errors.h"
-#include "support/run_error.h"
 #include "environment/text_space.h"
 #include "support/memory_file_system.h"
+#include "support/run_error.h"
 
 namespace vornak {
 namespace {
@@ -98,17 +98,28 @@ const std::size_t kBlock = Channel::kInputBlock;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChannelEndTest,
-    ::testing::Values(
-        EndCase{"Empty", "", "", kBlock}, EndCase{"Plain", "abc", "abc", kBlock},
-        EndCase{"MarkInTheMiddle", "ab\x1A" "cd", "ab", kBlock},
-        EndCase{"MarkFirst", "\x1A" "abc", "", kBlock},
-        EndCase{"ExactBlock", std::string(kBlock, 'x'), std::string(kBlock, 'x'), kBlock},
-        EndCase{"MarkOpensSecondBlock", std::string(kBlock, 'x') + "\x1A" "yz",
-                std::string(kBlock, 'x'), kBlock},
-        EndCase{"OneMoreThanABlock", std::string(kBlock, 'x') + "y",
-                std::string(kBlock, 'x') + "y", kBlock},
-        EndCase{"ShortReads", "abc\x1A" "def", "abc", 1},
-        EndCase{"ManyShortReads", std::string(1000, 'q'), std::string(1000, 'q'), 7}),
+    ::testing::Values(EndCase{"Empty", "", "", kBlock}, EndCase{"Plain", "abc", "abc", kBlock},
+                      EndCase{"MarkInTheMiddle",
+                              "ab\x1A"
+                              "cd",
+                              "ab", kBlock},
+                      EndCase{"MarkFirst",
+                              "\x1A"
+                              "abc",
+                              "", kBlock},
+                      EndCase{"ExactBlock", std::string(kBlock, 'x'), std::string(kBlock, 'x'),
+                              kBlock},
+                      EndCase{"MarkOpensSecondBlock",
+                              std::string(kBlock, 'x') + "\x1A"
+                                                         "yz",
+                              std::string(kBlock, 'x'), kBlock},
+                      EndCase{"OneMoreThanABlock", std::string(kBlock, 'x') + "y",
+                              std::string(kBlock, 'x') + "y", kBlock},
+                      EndCase{"ShortReads",
+                              "abc\x1A"
+                              "def",
+                              "abc", 1},
+                      EndCase{"ManyShortReads", std::string(1000, 'q'), std::string(1000, 'q'), 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChannelTest, AtEndLoadsTheNextBlockWithoutTakingAByte) {

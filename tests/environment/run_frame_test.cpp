@@ -6,24 +6,20 @@
 
 #include "support/memory_file_system.h"
 #include "support/quiet_terminal.h"
+#include "support/screen_text.h"
 
 // The start-up check asks for more memory than exists; under AddressSanitizer that request must
 // fail as it does outside it, returning null, rather than abort the test binary.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
 
 namespace vornak {
 namespace {
 
 using testing::MemoryFileSystem;
 using testing::QuietTerminal;
-
-std::string row_text(const Console& console, int row) {
-  std::string text;
-  for (int column = 1; column <= Console::kColumns; ++column)
-    text.push_back(static_cast<char>(console.character_at(row, column)));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+using testing::row_text;
 
 class RunFrameTest : public ::testing::Test {
  protected:
@@ -59,7 +55,7 @@ TEST_F(RunFrameTest, ErrorReportStandsBelowAnEmptyRowInColourSeven) {
   EXPECT_EQ(row_text(console, 2), "");
   EXPECT_EQ(row_text(console, 3), "Error 53  at pgm-ctr: 185");
   EXPECT_EQ(console.attribute_at(3, 1), 7);
-  EXPECT_EQ(console.cursor_row(), 3);  // no line end after the report
+  EXPECT_EQ(console.cursor_row(), 3);     // no line end after the report
   EXPECT_EQ(files.files["OUT"], "kept");  // the channel was closed, its bytes in the file
   EXPECT_FALSE(channels.is_open(2));
   EXPECT_EQ(terminal.finishes, 1);

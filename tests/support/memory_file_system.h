@@ -21,7 +21,7 @@ class MemoryFileSystem final : public vornak::FileSystem {
   long read_error_after = -1;                // fail reads with EIO once this many bytes are read
   long disk_capacity = -1;                   // bytes the disk can take in all written files
   std::size_t largest_read = static_cast<std::size_t>(-1);  // at most this much per read
-  int close_refusal = 0;                     // errno returned by every close
+  int close_refusal = 0;                                    // errno returned by every close
   int open_handles = 0;
 
   int open_for_reading(const std::string& name) override {
