@@ -196,6 +196,16 @@ std::string_view Picture::finish_piece() {
   return std::string_view(piece_.data(), piece_length_);
 }
 
+std::size_t Picture::take_numeric_field() {
+  if (is_text_field(copy_leading_text())) raise_error(kFieldOfOtherKind);
+  const char* picture = picture_.data();
+  std::size_t size = picture_.size();
+  std::size_t digit_positions = 0;
+  for (; position_ < size && is_numeric_field(picture[position_]); ++position_)
+    digit_positions += picture[position_] == '#' ? 1 : 0;
+  return digit_positions;
+}
+
 const Picture::Segment& Picture::numeric_segment() {
   for (const Segment& segment : segments_)
     if (segment.start == position_) return segment;
@@ -205,13 +215,8 @@ const Picture::Segment& Picture::numeric_segment() {
   segment.start = Segment::kUnused;
   auto start = static_cast<std::uint16_t>(position_);
   piece_length_ = 0;
-  if (is_text_field(copy_leading_text())) raise_error(kFieldOfOtherKind);
+  std::size_t digit_positions = take_numeric_field();
   segment.leading_size = static_cast<std::uint16_t>(piece_length_);
-  const char* picture = picture_.data();
-  std::size_t size = picture_.size();
-  std::size_t digit_positions = 0;
-  for (; position_ < size && is_numeric_field(picture[position_]); ++position_)
-    digit_positions += picture[position_] == '#' ? 1 : 0;
   segment.digit_positions = static_cast<std::uint16_t>(digit_positions);
   copy_trailing_text();
   segment.trailing_size = static_cast<std::uint16_t>(piece_length_ - segment.leading_size);
@@ -239,13 +244,7 @@ std::string_view Picture::format_number(float value) {
 
 std::string_view Picture::format_number_general(float value) {
   piece_length_ = 0;
-  if (is_text_field(copy_leading_text())) raise_error(kFieldOfOtherKind);
-  const char* picture = picture_.data();
-  std::size_t size = picture_.size();
-  std::size_t digit_positions = 0;
-  for (; position_ < size && is_numeric_field(picture[position_]); ++position_)
-    digit_positions += picture[position_] == '#' ? 1 : 0;
-  put_field(value, digit_positions);
+  put_field(value, take_numeric_field());
   copy_trailing_text();
   return finish_piece();
 }

@@ -53,6 +53,9 @@ class Picture {
   // of the picture; returns the field character found there, where the position now stands.
   char copy_leading_text();
   void copy_trailing_text();
+  // Leading text, then the numeric field from the position on (error 13 when a text field comes
+  // first); returns its digit positions, with the position after the field.
+  std::size_t take_numeric_field();
   bool put_whole_number(float value, std::size_t digit_positions);
   void put_field(float value, std::size_t digit_positions);
   void put_overflow(const char* number_text, std::size_t length);
