@@ -3,7 +3,8 @@
 // as it found them, and write no more than a bounded listing. The same input is then run again
 // with faults (a read error, a disk that fills up, both with short reads), whose runs must give a
 // prefix of the clean run's listing. Pieces of the input also hold the fast paths to the general
-// ones: number parsing, the rounding to single precision, number text and the picture's fields.
+// ones: number parsing, the rounding to single precision, number text and the picture's fields,
+// records read at once, and entry lines made in one go.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,9 +14,11 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "conversion/driver.h"
+#include "conversion/index_reader.h"
 #include "conversion/listing_writer.h"
 #include "conversion/number_parse.h"
 #include "conversion/number_text.h"
@@ -302,11 +305,93 @@ void check_number_paths(std::string_view index) {
   if (vornak::text_space().in_use() != 0) fail("the pictures left texts in the text space");
 }
 
+// The records of the index as one text each (fields, numbers as bit patterns, the pending fault),
+// read either each record at once or its fields one by one; the last entry is how reading ended.
+std::vector<std::string> read_records(std::string_view index, bool at_once,
+                                      std::vector<vornak::IndexRecord>* kept) {
+  vornak::reset_error_state();
+  MemoryFileSystem files;
+  files.files["VORNAK.IDX"] = std::string(index);
+  vornak::ChannelSet channels(files);
+  std::vector<std::string> got;
+  auto bits = [](float value) {
+    std::uint32_t pattern;
+    std::memcpy(&pattern, &value, sizeof pattern);
+    return "|" + std::to_string(pattern);
+  };
+  try {
+    channels.open_channel(1, "VORNAK.IDX", "I", 128);
+    vornak::IndexRecord record;
+    while (!vornak::index_at_end(channels, 1)) {
+      if (at_once) {
+        vornak::read_index_record(channels, 1, record);
+      } else {
+        vornak::read_text_field(channels, 1, record.dir_prefix);
+        vornak::read_text_field(channels, 1, record.dir_name);
+        vornak::read_text_field(channels, 1, record.file_name);
+        record.aux_number = vornak::read_number_field(channels, 1);
+        record.length = vornak::read_number_field(channels, 1);
+        record.type_code = vornak::read_number_field(channels, 1);
+        record.date = vornak::read_number_field(channels, 1);
+        vornak::read_text_field(channels, 1, record.description);
+      }
+      got.push_back(std::string(record.dir_prefix.view()) + "|" +
+                    std::string(record.dir_name.view()) + "|" +
+                    std::string(record.file_name.view()) + bits(record.aux_number) +
+                    bits(record.length) + bits(record.type_code) + bits(record.date) + "|" +
+                    std::string(record.description.view()) + "|" +
+                    std::to_string(vornak::pending_numeric_fault()));
+      vornak::reset_error_state();
+      if (kept != nullptr) kept->push_back(record);
+    }
+    got.emplace_back("end");
+  } catch (const vornak::RunError& error) {
+    got.push_back("error " + std::to_string(error.number));
+  }
+  vornak::reset_error_state();
+  return got;
+}
+
+// One entry line and the text space it leaves taken, from a fresh writer (the general way) or
+// after a first line (the line made in one go, where it can be).
+std::string write_line(const vornak::IndexRecord& record, bool after_a_line) {
+  std::size_t before = vornak::text_space().in_use();
+  MemoryFileSystem files;
+  std::string line;
+  {
+    vornak::ChannelSet channels(files);
+    channels.open_channel(2, "VORNAK.LST", "O", 128);
+    FixedClock clock;
+    vornak::ListingWriter writer(channels, 2, clock, "HOST");
+    if (after_a_line) {
+      writer.write_entry_line(record);
+      channels.output(2).flush();
+      files.files["VORNAK.LST"].clear();
+    }
+    writer.write_entry_line(record);
+    line = std::to_string(vornak::text_space().in_use() - before) + "|";
+    channels.close_channel(2);
+  }
+  return line + files.files["VORNAK.LST"];
+}
+
+void check_record_paths(std::string_view index) {
+  constexpr std::size_t kLinesChecked = 64;
+  std::vector<vornak::IndexRecord> records;
+  if (read_records(index, true, &records) != read_records(index, false, nullptr))
+    fail("a record read at once differs from its fields read one by one");
+  for (std::size_t i = 0; i < records.size() && i < kLinesChecked; ++i)
+    if (write_line(records[i], true) != write_line(records[i], false))
+      fail("an entry line made in one go differs from the general way's");
+  vornak::reset_error_state();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view index(reinterpret_cast<const char*>(data), size);
   check_number_paths(index);
+  check_record_paths(index);
   Outcome clean = convert(index, Faults{});
   check_clean_run(index, clean);
   check_faulty_runs(index, clean);

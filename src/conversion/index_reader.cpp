@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "conversion/field_scan.h"
 #include "conversion/number_parse.h"
 #include "environment/byte_copy.h"
 #include "environment/errors.h"
@@ -212,6 +213,93 @@ float read_number(Channel& input) {
   return parse_single(buffer.view());
 }
 
+// After a closing quote at `p`, where the separator rules take the common separators: a comma,
+// or a line end (CR and the LFs after it; LF with one CR or LF after it and the LFs after that).
+// The next field's first byte must be in the block too: it decides where a line end stops.
+// Returns the next field's first byte, or nullptr for every other case.
+const std::uint8_t* after_common_separator(const std::uint8_t* p, const std::uint8_t* end) {
+  if (p >= end) return nullptr;
+  if (*p == kComma) return p + 1;
+  if (*p == kCr) {
+    ++p;
+  } else if (*p == kLf) {
+    ++p;
+    if (p < end && (*p == kCr || *p == kLf)) ++p;
+  } else {
+    return nullptr;
+  }
+  while (p < end && *p == kLf) ++p;
+  return p < end ? p : nullptr;
+}
+
+// A quoted text starting at `p` and closed within the field buffer's 255 bytes.
+struct QuotedSpan {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+const std::uint8_t* take_quoted(const std::uint8_t* p, const std::uint8_t* end, QuotedSpan& span) {
+  if (p >= end || *p != kQuote) return nullptr;
+  ++p;
+  std::size_t limit = std::min(static_cast<std::size_t>(end - p), kFieldBuffer);
+  std::size_t size = find_quote(p, limit);
+  if (size == limit) return nullptr;
+  span = {p, size};
+  return p + size + 1;
+}
+
+// A whole number of 1 to 18 digits followed by a comma; its value as read_number gives it.
+const std::uint8_t* take_whole_number(const std::uint8_t* p, const std::uint8_t* end,
+                                      float& number) {
+  DigitRun run = take_digit_run(p);
+  std::uint64_t value = run.value;
+  const std::uint8_t* digits = p;
+  p += run.count;
+  if (run.count == 8)  // more may follow
+    while (p < end && p - digits < 18 && *p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
+  if (run.count == 0 || p >= end || *p != kComma) return nullptr;
+  number = static_cast<float>(value);
+  return p + 1;
+}
+
+// The common record, wholly in the block: three quoted texts each followed by a comma, four whole
+// numbers of 1 to 18 digits each followed by a comma, and a quoted description followed by a
+// common separator, nothing in between. Taken and assigned exactly as the field readers would
+// take them; false, with nothing taken or assigned, for every other record.
+bool read_record_in_block(Channel& input, IndexRecord& record) {
+  static_assert(Channel::kInputSlack >= kScanSlack);
+  const std::uint8_t* p = input.ready_data();
+  const std::uint8_t* end = p + input.ready_size();
+  QuotedSpan texts[4];
+  for (int i = 0; i < 3; ++i) {
+    p = take_quoted(p, end, texts[i]);
+    if (p == nullptr || p >= end || *p != kComma) return false;
+    ++p;
+  }
+  float numbers[4];
+  for (float& number : numbers) {
+    p = take_whole_number(p, end, number);
+    if (p == nullptr) return false;
+  }
+  p = take_quoted(p, end, texts[3]);
+  if (p == nullptr) return false;
+  p = after_common_separator(p, end);
+  if (p == nullptr) return false;
+
+  input.skip_ready(static_cast<std::size_t>(p - input.ready_data()));
+  auto assign = [](Text& field, const QuotedSpan& span) {
+    field.assign(reinterpret_cast<const char*>(span.data), span.size);
+  };
+  assign(record.dir_prefix, texts[0]);
+  assign(record.dir_name, texts[1]);
+  assign(record.file_name, texts[2]);
+  record.aux_number = numbers[0];
+  record.length = numbers[1];
+  record.type_code = numbers[2];
+  record.date = numbers[3];
+  assign(record.description, texts[3]);
+  return true;
+}
+
 }  // namespace
 
 bool index_at_end(ChannelSet& channels, int channel) {
@@ -229,6 +317,7 @@ float read_number_field(ChannelSet& channels, int channel) {
 void read_index_record(ChannelSet& channels, int channel, IndexRecord& record) {
   // Each field reader asks for the channel; it cannot close within a record, so once is enough.
   Channel& input = channels.input(channel);
+  if (read_record_in_block(input, record)) return;
   read_text(input, record.dir_prefix);
   read_text(input, record.dir_name);
   read_text(input, record.file_name);

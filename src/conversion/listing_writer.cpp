@@ -1,5 +1,11 @@
 #include "conversion/listing_writer.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "environment/byte_copy.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 
@@ -22,6 +28,36 @@ constexpr int kJoinTooLong = 15;
 void put_digits(char* out, int value, int width) {
   unsigned rest = static_cast<unsigned>(value < 0 ? -value : value);
   for (int i = width - 1; i >= 0; --i, rest /= 10) out[i] = static_cast<char>('0' + rest % 10);
+}
+
+// The entry picture lays a whole value from 0 to 9,999,999 out as its digits right-aligned in its
+// seven digit places; the plain entry line makes that form itself.
+constexpr std::size_t kDigitPlaces = 7;
+constexpr float kPlainLimit = 10'000'000.0f;
+
+bool is_plain_value(float value) {
+  return value >= 0 && value < kPlainLimit &&
+         value == static_cast<float>(static_cast<std::uint32_t>(value));
+}
+
+// Seven places: the digits of `value` (below 10^7) right-aligned, blanks before them. The digits
+// are split out in parallel, a byte each, in one 64-bit word: the value's two four-digit halves
+// into two 32-bit lanes, each of those into two two-digit lanes, each of those into two digits.
+void put_digit_places(char* out, std::uint32_t value) {
+  std::uint64_t merged = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+  std::uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007Fu;  // x / 100 below 10^4
+  std::uint64_t pairs = ((merged - 100 * hundreds) << 16) + hundreds;
+  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;  // x / 10 below 100
+  std::uint64_t digits = tens + ((pairs - 10 * tens) << 8);
+  digits >>= 8;  // the first of the eight digits is 0 below 10^7; the next one is in the low byte
+  // The leading zeros become blanks; the last place always shows its digit.
+  int zeros = digits == 0 ? 6 : std::min(std::countr_zero(digits) / 8, 6);
+  std::uint64_t leading = (std::uint64_t{1} << (8 * zeros)) - 1;
+  std::uint64_t text = ((digits + 0x30303030303030u) & ~leading) | (0x20202020202020u & leading);
+  if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
+  char bytes[8];
+  std::memcpy(bytes, &text, sizeof bytes);  // the low byte first
+  std::memcpy(out, bytes, kDigitPlaces);
 }
 
 }  // namespace
@@ -75,16 +111,72 @@ void ListingWriter::write_directory_heading(const IndexRecord& record) {
 
 std::string_view ListingWriter::join_blank_and(const Text& description) {
   if (1 + description.size() >= kJoinLimit) raise_error(kJoinTooLong);
-  text_space().recharge(joined_charge_, 1 + description.size());
-  joined_charge_ = 1 + description.size();
+  charge_joined(1 + description.size());
   joined_.assign(1, ' ');
   joined_.append(description.view());
   return joined_;
 }
 
+bool ListingWriter::write_plain_entry_line(Channel& out, const IndexRecord& record) {
+  // The line the picture makes for the common record: the name within the columns before the
+  // type letter, whole values of at most seven digits, and a description whose piece is not cut.
+  constexpr std::size_t kLetterPlace = kTypeLetterColumn - 1;
+  constexpr std::size_t kLengthPiece = 1 + kDigitPlaces + 1, kDatePiece = kDigitPlaces + 1;
+  constexpr std::size_t kLongestLine =
+      kLetterPlace + 1 + kLengthPiece + kDatePiece + Picture::kTextPieceLimit + 2;
+  const std::size_t name = record.file_name.size();
+  const std::size_t description = record.description.size();
+  if (out.column() > kLetterPlace || name > kLetterPlace - out.column() ||
+      description >= Picture::kTextPieceLimit || !is_plain_value(record.length) ||
+      !is_plain_value(record.date) || pending_numeric_fault() != 0 || out.room() < kLongestLine ||
+      !entry_picture_set_)
+    return false;
+
+  char* line = out.room_data();
+  std::size_t lead = kLetterPlace - out.column();
+  static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  static_assert(kLetterPlace <= sizeof kBlanks);
+  std::memcpy(line, kBlanks, sizeof kBlanks);
+  copy_bytes(line, record.file_name.data(), name);
+  line[lead] = record.type_code == kBinaryTypeCode ? 'B' : 'A';
+  char* length = line + lead + 1;
+  length[0] = ' ';
+  put_digit_places(length + 1, static_cast<std::uint32_t>(record.length));
+  length[kLengthPiece - 1] = ' ';
+  char* date = length + kLengthPiece;
+  put_digit_places(date, static_cast<std::uint32_t>(record.date));
+  date[kDatePiece - 1] = ' ';
+  char* text = date + kDatePiece;
+  text[0] = ' ';
+  copy_bytes(text + 1, record.description.data(), description);
+
+  text[1 + description] = '\r';
+  text[2 + description] = '\n';
+
+  // The text space is charged as the picture charges it. When it has no room, the line holds the
+  // pieces made before the one that did not fit, as it would the general way.
+  std::size_t made = lead + 1;
+  try {
+    picture_.charge_piece(kLengthPiece);
+    made += kLengthPiece;
+    picture_.charge_piece(kDatePiece);
+    made += kDatePiece;
+    charge_joined(1 + description);
+    picture_.charge_piece(1 + description);
+  } catch (const RunError&) {
+    out.commit(made);
+    throw;
+  }
+  out.commit_line(made + 1 + description + 2);
+  return true;
+}
+
 void ListingWriter::write_entry_line(const IndexRecord& record) {
   // The channel cannot close within a line: it is looked up once for all the line's pieces.
   Channel& out = channels_.output(channel_);
+  if (write_plain_entry_line(out, record)) [[likely]]
+    return;
   out.write_text(record.file_name.view());
   out.advance_to_column(kTypeLetterColumn);
   bool binary = record.type_code == kBinaryTypeCode;
@@ -94,6 +186,7 @@ void ListingWriter::write_entry_line(const IndexRecord& record) {
   }
   out.write_text(binary ? "B" : "A");
   picture_.set_picture(kEntryPicture);
+  entry_picture_set_ = true;
   out.write_text(picture_.format_number(record.length));
   out.write_text(picture_.format_number(record.date));
   out.write_text(picture_.format_text(join_blank_and(record.description)));

@@ -11,6 +11,7 @@
 #include "environment/channels.h"
 #include "environment/clock.h"
 #include "environment/text.h"
+#include "environment/text_space.h"
 
 namespace vornak {
 
@@ -44,6 +45,13 @@ class ListingWriter {
   void write(std::string_view piece) { channels_.write_text(channel_, piece); }
   void end_line() { channels_.write_line_end(channel_); }
   std::string_view join_blank_and(const Text& description);
+  void charge_joined(std::size_t size) {
+    text_space().recharge(joined_charge_, size);
+    joined_charge_ = size;
+  }
+  // The common entry line, made in the block in one go; false, with nothing written, when the
+  // record or the block needs the general way.
+  bool write_plain_entry_line(Channel& out, const IndexRecord& record);
 
   ChannelSet& channels_;
   int channel_;
@@ -52,7 +60,8 @@ class ListingWriter {
   Text date_;
   Picture picture_;
   std::string joined_;
-  std::size_t joined_charge_ = 0;  // what the joined description holds of the text space
+  std::size_t joined_charge_ = 0;   // what the joined description holds of the text space
+  bool entry_picture_set_ = false;  // the picture holds the entry picture (and is charged for it)
 };
 
 }  // namespace vornak

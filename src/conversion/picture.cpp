@@ -191,8 +191,7 @@ void Picture::put_field(float value, std::size_t digit_positions) {
 }
 
 std::string_view Picture::finish_piece() {
-  text_space().recharge(piece_charge_, piece_length_);
-  piece_charge_ = piece_length_;
+  charge_piece(piece_length_);
   return std::string_view(piece_.data(), piece_length_);
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "environment/text.h"
+#include "environment/text_space.h"
 
 namespace vornak {
 
@@ -43,6 +44,13 @@ class Picture {
   std::string_view format_text(std::string_view text);
 
   std::size_t position() const { return position_; }
+
+  // The text space charge for a piece of `length` bytes laid out by the caller as this picture
+  // lays it out, in place of the last piece's.
+  void charge_piece(std::size_t length) {
+    text_space().recharge(piece_charge_, length);
+    piece_charge_ = length;
+  }
 
  private:
   // Leading text, the field, trailing text, with room to spare: neither literal run can reach

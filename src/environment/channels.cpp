@@ -23,7 +23,8 @@ constexpr int kDiskFull = 61;
 Channel::Channel(FileSystem& files, int number, Mode mode, int handle)
     : files_(files), handle_(handle), number_(static_cast<std::int16_t>(number)), mode_(mode) {
   if (mode_ == Mode::input) {
-    block_ = std::make_unique_for_overwrite<std::uint8_t[]>(kInputBlock + 1);
+    // The end mark after the data, and the slack; all of it is defined from the start.
+    block_ = std::make_unique<std::uint8_t[]>(kInputBlock + 1 + kInputSlack);
   } else {
     out_block_ = std::make_unique_for_overwrite<char[]>(kOutputBlock);
     pending_.descriptor = files_.native_descriptor(handle_);

@@ -37,6 +37,8 @@ class Channel {
   static constexpr int kEndOfData = -1;
   static constexpr std::size_t kInputBlock = 256 * 1024;
   static constexpr std::size_t kOutputBlock = 256 * 1024;
+  // Readable bytes after the input block's data, for scans that read whole words.
+  static constexpr std::size_t kInputSlack = 16;
   // The size the channel's record takes from the text space: its fields and a 128-byte block.
   static constexpr std::size_t kRecordSize = 10 + 128;
 
@@ -60,9 +62,9 @@ class Channel {
   bool at_end_of_data() { return read_index_ >= data_end_ && !load_block(); }
   // Reads the first block, as opening does.
   void load_first_block() { load_block(); }
-  // The data bytes already in the block from the read index on, for taking many at once; none
-  // are loaded here. After skip_ready(n) they count as taken; unread_byte may follow only a
-  // read_byte.
+  // The data bytes already in the block from the read index on, for taking many at once
+  // (kInputSlack more bytes can be read past them); none are loaded here. After skip_ready(n) they
+  // count as taken; unread_byte may follow only a read_byte.
   const std::uint8_t* ready_data() const { return block_.get() + read_index_; }
   std::size_t ready_size() const { return data_end_ - read_index_; }
   void skip_ready(std::size_t n) { read_index_ += n; }
@@ -76,6 +78,19 @@ class Channel {
     } else {
       write_large(bytes);
     }
+  }
+  // Pieces can also be made in place: room() bytes are free at room_data(), and commit(n)
+  // counts the first n of them as written.
+  std::size_t room() const { return kOutputBlock - fill_; }
+  char* room_data() { return out_block_.get() + fill_; }
+  void commit(std::size_t n) {
+    column_ = static_cast<std::uint16_t>(column_ + n);
+    publish_fill(fill_ + n);
+  }
+  // The same for bytes that end with a line end.
+  void commit_line(std::size_t n) {
+    column_ = 0;
+    publish_fill(fill_ + n);
   }
   void write_line_end() {
     write_text(std::string_view("\r\n", 2));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -55,7 +56,7 @@ class Text {
  private:
   void grow(std::size_t capacity) {
     auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-    if (size_ > 0) copy_bytes(larger.get(), bytes_.get(), size_);
+    if (size_ > 0) std::memcpy(larger.get(), bytes_.get(), size_);
     bytes_ = std::move(larger);
     capacity_ = capacity;
   }

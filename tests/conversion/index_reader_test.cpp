@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -237,6 +239,97 @@ TEST_F(IndexReaderTest, RecordFieldsInFileOrder) {
   EXPECT_TRUE(index_at_end(channels, 1));
 }
 
+// Every field of a record and what follows it, read either the record at once or its fields one
+// by one: each field as text, a number as its bit pattern, then the next field or the end, or
+// the error that stopped the reading.
+std::string read_record_and_next(const std::string& bytes, bool at_once) {
+  reset_error_state();
+  MemoryFileSystem files;
+  files.files["VORNAK.IDX"] = bytes;
+  ChannelSet set(files);
+  set.open_channel(1, "VORNAK.IDX", "I", 128);
+  IndexRecord record;
+  std::string got;
+  auto number = [](float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return "|#" + std::to_string(bits);
+  };
+  try {
+    if (at_once) {
+      read_index_record(set, 1, record);
+    } else {
+      read_text_field(set, 1, record.dir_prefix);
+      read_text_field(set, 1, record.dir_name);
+      read_text_field(set, 1, record.file_name);
+      record.aux_number = read_number_field(set, 1);
+      record.length = read_number_field(set, 1);
+      record.type_code = read_number_field(set, 1);
+      record.date = read_number_field(set, 1);
+      read_text_field(set, 1, record.description);
+    }
+    got = std::string(record.dir_prefix.view()) + "|" + std::string(record.dir_name.view()) + "|" +
+          std::string(record.file_name.view()) + number(record.aux_number) + number(record.length) +
+          number(record.type_code) + number(record.date) + "|" +
+          std::string(record.description.view()) + "|pending " +
+          std::to_string(pending_numeric_fault());
+    reset_error_state();
+    if (index_at_end(set, 1)) return got + "|$";
+    Text next;
+    read_text_field(set, 1, next);
+    got += "|next " + std::string(next.view());
+  } catch (const RunError& error) {
+    got += "|!" + std::to_string(error.number);
+  }
+  return got;
+}
+
+TEST_F(IndexReaderTest, RecordReadAtOnceIsItsFieldsReadOneByOne) {
+  const std::string common = "\"P\",\"N\",\"F.ZIP\",1,23,8,870415,";
+  const std::string a254(254, 'a');
+  const std::vector<std::string> records = {
+      common + "\"A, b\"\r\n",
+      "\"\",\"\",\"\",0,0,0,0,\"\"\r\n",
+      "\"P\",\"N\",\"F\",12345678,123456789,123456789012345678,1,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1234567890123456789,1,2,3,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",99999999999999999999999999999999999999999,1,2,3,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",007,16777217,2,3,\"d\"\r\n",
+      common + "\"d\"\n",
+      common + "\"d\"\n\r",
+      common + "\"d\"\n\n\n",
+      common + "\"d\"\r\n\n\n",
+      common + "\"d\"\r",
+      common + "\"d\",",
+      common + "\"d\" \r\n",
+      common + "\"d\"\t\r\n",
+      common + "\"d\"x\r\n",
+      common + "d\r\n",
+      common + "\"line\r\nend, \"\r\n",
+      common + "\"" + a254 + "\"\r\n",
+      common + "\"" + a254 + "a\"\r\n",
+      "\"" + a254 + "\",\"N\",\"F\",1,2,3,4,\"d\"\r\n",
+      "\"" + a254 + "a\",\"N\",\"F\",1,2,3,4,\"d\"\r\n",
+      "\"P\" ,\"N\",\"F\",1,2,3,4,\"d\"\r\n",
+      " \"P\",\"N\",\"F\",1,2,3,4,\"d\"\r\n",
+      "P,\"N\",\"F\",1,2,3,4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\", 1,2,3,4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1 ,2,3,4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1.5,2,3,4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",,2,3,4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1,2,3,4\r\n\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1,2,3,-4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1,2,3,4,\"d",
+      "\"P\",\"N\",\"F\",1,2,3",
+  };
+  for (const std::string& record : records) {
+    for (const char* after : {"", "\"next\",", "next\r\n", "\n\"next\"", "\x1A\"next\""}) {
+      std::string bytes = record + after;
+      SCOPED_TRACE(bytes);
+      EXPECT_EQ(read_record_and_next(bytes, true), read_record_and_next(bytes, false));
+    }
+  }
+}
+
 // Reads records until the index ends, or the error that stopped it, as one line per record.
 std::vector<std::string> read_all_records(ChannelSet& channels, int* error) {
   std::vector<std::string> lines;
@@ -350,7 +443,10 @@ TEST_F(IndexReaderTest, PendingOverflowTakesThePlaceOfALaterError) {
 // A file whose fields fall on every position around the end of a block.
 std::string record_line(int i) {
   std::string n = std::to_string(i);
-  switch (i % 4) {
+  switch (i % 5) {
+    case 4:  // the common record, with a number of more than eight digits
+      return "\"D" + n + "\",\"N\",\"F" + n + ".ZIP\"," + n + "," + n + "7,8," + n +
+             "000000000,\"x, y\"\r\n";
     case 0:
       return "\"D" + n + "\",\"N\",F" + n + ".ZIP," + n + "," + n + "7,1," + n + ",\"x, y\"\r\n";
     case 1:
