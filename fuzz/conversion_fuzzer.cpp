@@ -58,6 +58,7 @@ struct Faults {
   std::size_t largest_read = static_cast<std::size_t>(-1);
   long read_error_after = -1;
   long disk_capacity = -1;
+  bool background_io = false;
 };
 
 struct Outcome {
@@ -83,6 +84,7 @@ Outcome convert(std::string_view index, const Faults& faults) {
   files.largest_read = faults.largest_read;
   files.read_error_after = faults.read_error_after;
   files.disk_capacity = faults.disk_capacity;
+  files.background_io = faults.background_io;
   QuietTerminal terminal;
   FixedClock clock;
   {
@@ -164,7 +166,8 @@ void check_faulty_runs(std::string_view index, const Outcome& clean) {
   // A disk that holds fewer bytes than the listing: exactly the bytes that fit, and error 61
   // (a run that failed anyway keeps its own error; the flush at the end ignores the full disk).
   long capacity = static_cast<long>(clean.listing.size() * first / 256);
-  Outcome full_disk = convert(index, Faults{.largest_read = short_read, .disk_capacity = capacity});
+  Outcome full_disk = convert(
+      index, Faults{.largest_read = short_read, .disk_capacity = capacity, .background_io = true});
   check_prefix(clean, full_disk, "full disk");
   if (full_disk.listing.size() != static_cast<std::size_t>(capacity))
     fail("a full disk kept", std::to_string(full_disk.listing.size()));

@@ -261,6 +261,60 @@ const std::uint8_t* take_whole_number(const std::uint8_t* p, const std::uint8_t*
   return p + 1;
 }
 
+// The common record of at most a window's bytes, found from where its quotes and commas stand:
+// the same shape as below (numbers of at most eight digits), with no field's position waiting
+// for the field before it. False, with nothing taken or assigned, for every other record.
+bool read_record_in_window(Channel& input, IndexRecord& record) {
+  const std::uint8_t* p = input.ready_data();
+  if (input.ready_size() < kWindow) return false;  // every window byte must be data
+  WindowMarks marks = mark_window(p);
+  unsigned quotes[8];
+  WindowBits rest = marks.quotes;
+  for (unsigned& quote : quotes) {
+    if (rest == 0) return false;
+    quote = lowest_bit(rest);
+    rest = without_lowest_bit(rest);
+  }
+  auto comma_at = [&](unsigned at) { return ((marks.commas >> at) & 1) != 0; };
+  if (quotes[0] != 0 || quotes[2] != quotes[1] + 2 || quotes[4] != quotes[3] + 2 ||
+      !comma_at(quotes[1] + 1) || !comma_at(quotes[3] + 1) || !comma_at(quotes[5] + 1))
+    return false;
+  // The numbers stand between the third text's comma and the description's opening quote, each
+  // ended by a comma: the fourth of those commas comes right before that quote.
+  unsigned start = quotes[5] + 2;
+  WindowBits commas = marks.commas >> start << start;
+  unsigned ends[4];
+  for (unsigned& at : ends) {
+    if (commas == 0) return false;
+    at = lowest_bit(commas);
+    commas = without_lowest_bit(commas);
+  }
+  if (ends[3] + 1 != quotes[6]) return false;
+  float numbers[4];
+  for (int i = 0; i < 4; ++i) {
+    DigitRun run = take_digit_run(p + start);
+    if (run.count == 0 || run.count != ends[i] - start) return false;
+    numbers[i] = static_cast<float>(run.value);
+    start = ends[i] + 1;
+  }
+  const std::uint8_t* next = after_common_separator(p + quotes[7] + 1, p + input.ready_size());
+  if (next == nullptr) return false;
+
+  input.skip_ready(static_cast<std::size_t>(next - p));
+  auto assign = [p](Text& field, unsigned open, unsigned close) {
+    field.assign(reinterpret_cast<const char*>(p) + open + 1, close - open - 1);
+  };
+  assign(record.dir_prefix, quotes[0], quotes[1]);
+  assign(record.dir_name, quotes[2], quotes[3]);
+  assign(record.file_name, quotes[4], quotes[5]);
+  record.aux_number = numbers[0];
+  record.length = numbers[1];
+  record.type_code = numbers[2];
+  record.date = numbers[3];
+  assign(record.description, quotes[6], quotes[7]);
+  return true;
+}
+
 // The common record, wholly in the block: three quoted texts each followed by a comma, four whole
 // numbers of 1 to 18 digits each followed by a comma, and a quoted description followed by a
 // common separator, nothing in between. Taken and assigned exactly as the field readers would
@@ -317,7 +371,7 @@ float read_number_field(ChannelSet& channels, int channel) {
 void read_index_record(ChannelSet& channels, int channel, IndexRecord& record) {
   // Each field reader asks for the channel; it cannot close within a record, so once is enough.
   Channel& input = channels.input(channel);
-  if (read_record_in_block(input, record)) return;
+  if (read_record_in_window(input, record) || read_record_in_block(input, record)) return;
   read_text(input, record.dir_prefix);
   read_text(input, record.dir_name);
   read_text(input, record.file_name);

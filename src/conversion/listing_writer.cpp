@@ -43,7 +43,7 @@ bool is_plain_value(float value) {
 // Seven places: the digits of `value` (below 10^7) right-aligned, blanks before them. The digits
 // are split out in parallel, a byte each, in one 64-bit word: the value's two four-digit halves
 // into two 32-bit lanes, each of those into two two-digit lanes, each of those into two digits.
-void put_digit_places(char* out, std::uint32_t value) {
+[[gnu::always_inline]] inline void put_digit_places(char* out, std::uint32_t value) {
   std::uint64_t merged = (value / 10000) | (std::uint64_t{value % 10000} << 32);
   std::uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007Fu;  // x / 100 below 10^4
   std::uint64_t pairs = ((merged - 100 * hundreds) << 16) + hundreds;

@@ -1,5 +1,6 @@
-// Copies of a few bytes at a time. Fields and pieces on the record path are mostly under 32 bytes,
-// where a call into the library's memcpy costs more than the copy: those sizes are copied inline.
+// Copies and comparisons of a few bytes at a time. Fields and pieces on the record path are mostly
+// under 32 bytes, where a call into the library's memcpy or memcmp costs more than the work: those
+// sizes are done inline.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,32 @@ inline void copy_bytes(void* destination, const void* source, std::size_t count)
     to[count / 2] = middle;
     to[count - 1] = last;
   }
+}
+
+// The same for comparing: true when the `count` bytes at a and b are equal.
+inline bool same_bytes(const void* a, const void* b, std::size_t count) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  if (count > 16) return std::memcmp(x, y, count) == 0;
+  if (count >= 8) {
+    std::uint64_t x_head, x_tail, y_head, y_tail;
+    std::memcpy(&x_head, x, 8);
+    std::memcpy(&x_tail, x + count - 8, 8);
+    std::memcpy(&y_head, y, 8);
+    std::memcpy(&y_tail, y + count - 8, 8);
+    return ((x_head ^ y_head) | (x_tail ^ y_tail)) == 0;
+  }
+  if (count >= 4) {
+    std::uint32_t x_head, x_tail, y_head, y_tail;
+    std::memcpy(&x_head, x, 4);
+    std::memcpy(&x_tail, x + count - 4, 4);
+    std::memcpy(&y_head, y, 4);
+    std::memcpy(&y_tail, y + count - 4, 4);
+    return ((x_head ^ y_head) | (x_tail ^ y_tail)) == 0;
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
 }
 
 }  // namespace vornak

@@ -28,13 +28,21 @@ Channel::Channel(FileSystem& files, int number, Mode mode, int handle)
   } else {
     out_block_ = std::make_unique_for_overwrite<char[]>(kOutputBlock);
     pending_.descriptor = files_.native_descriptor(handle_);
-    pending_.data = out_block_.get();
+    pending_.filling.data.store(out_block_.get(), std::memory_order_relaxed);
     if (pending_.descriptor >= 0) publish_pending_output(&pending_);
+    // Writing a block costs about as much as making it: where the file layer allows, a helper
+    // thread writes one while the next is filled. (Reads are left in line: a block read on
+    // another core is no cheaper to take.)
+    if (files_.allows_background_io(handle_)) {
+      written_block_ = std::make_unique_for_overwrite<char[]>(kOutputBlock);
+      worker_ = std::make_unique<BlockWorker>(files_, handle_);
+    }
   }
 }
 
 Channel::~Channel() {
   if (mode_ == Mode::output) withdraw_pending_output(&pending_);
+  worker_.reset();  // no request may be in flight when the file closes
   if (!closed_) files_.close(handle_);
 }
 
@@ -65,9 +73,14 @@ int Channel::read_byte_after_block() {
 }
 
 void Channel::write_large(std::string_view bytes) {
-  flush();
+  if (worker_ != nullptr)
+    hand_block_to_worker();
+  else
+    write_block_now();
   if (bytes.size() >= kOutputBlock) {
-    // Too large to gather: straight to the file, through the same full-disk rules.
+    // Too large to gather: straight to the file, through the same full-disk rules, after the
+    // block in flight.
+    if (worker_ != nullptr) finish_block_in_flight();
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -75,7 +88,7 @@ void Channel::write_large(std::string_view bytes) {
       if (wrote == -EINTR) continue;
       if (wrote < 0) fail_with_errno(wrote);
       if (wrote == 0) raise_error(kDiskFull);
-      pending_.file_offset.fetch_add(wrote, std::memory_order_relaxed);
+      pending_.filling.file_offset.fetch_add(wrote, std::memory_order_relaxed);
       data += wrote;
       left -= static_cast<std::size_t>(wrote);
     }
@@ -86,6 +99,12 @@ void Channel::write_large(std::string_view bytes) {
 }
 
 void Channel::flush() {
+  if (worker_ == nullptr) return write_block_now();
+  hand_block_to_worker();
+  finish_block_in_flight();
+}
+
+void Channel::write_block_now() {
   std::size_t done = 0;
   while (done < fill_) {
     long wrote = files_.write(handle_, out_block_.get() + done, fill_ - done);
@@ -96,7 +115,7 @@ void Channel::flush() {
       raise_error(wrote == 0 ? kDiskFull : error_for_errno(static_cast<int>(-wrote)));
     }
     done += static_cast<std::size_t>(wrote);
-    pending_.file_offset.fetch_add(wrote, std::memory_order_relaxed);
+    pending_.filling.file_offset.fetch_add(wrote, std::memory_order_relaxed);
     if (done < fill_) {
       // Keep the signal-time view exact: what is left, at the offset where it belongs.
       std::memmove(out_block_.get(), out_block_.get() + done, fill_ - done);
@@ -105,6 +124,44 @@ void Channel::flush() {
     }
   }
   publish_fill(0);
+}
+
+// The worker writes the block while the channel fills the other one. A failure shows when the
+// next block is handed over, or at the close.
+void Channel::hand_block_to_worker() {
+  finish_block_in_flight();
+  if (fill_ == 0) return;
+  // The signal-time view moves the block from filling to writing; in between both hold it, at
+  // the same offset, and writing it twice lands the same bytes.
+  PendingOutput::Region& writing = pending_.writing;
+  PendingOutput::Region& filling = pending_.filling;
+  std::int64_t offset = filling.file_offset.load(std::memory_order_relaxed);
+  writing.data.store(out_block_.get(), std::memory_order_relaxed);
+  writing.file_offset.store(offset, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_release);
+  writing.fill.store(fill_, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_release);
+  std::size_t size = fill_;
+  publish_fill(0);
+  std::swap(out_block_, written_block_);
+  filling.data.store(out_block_.get(), std::memory_order_relaxed);
+  filling.file_offset.store(offset + static_cast<std::int64_t>(size), std::memory_order_relaxed);
+  worker_->start_write(written_block_.get(), size);
+}
+
+void Channel::finish_block_in_flight() {
+  BlockWorker::Result wrote = worker_->finish();
+  pending_.writing.fill.store(0, std::memory_order_relaxed);
+  if (wrote.error == 0) return;
+  // What did not fit is dropped, and so is everything after it, so that the ending does not try
+  // them again.
+  pending_.filling.file_offset.store(pending_.writing.file_offset.load(std::memory_order_relaxed) +
+                                         static_cast<std::int64_t>(wrote.done),
+                                     std::memory_order_relaxed);
+  publish_fill(0);
+  raise_error(wrote.error == BlockWorker::kTookNothing
+                  ? kDiskFull
+                  : error_for_errno(static_cast<int>(-wrote.error)));
 }
 
 void Channel::advance_to_column(int n) {
@@ -131,6 +188,7 @@ int Channel::close() {
     }
     withdraw_pending_output(&pending_);
   }
+  worker_.reset();
   closed_ = true;
   int result = files_.close(handle_);
   if (error == 0 && result < 0) error = error_for_errno(-result);
@@ -141,8 +199,19 @@ ChannelSet::~ChannelSet() {
   for (auto& channel : open_) channel->close();
   while (!open_.empty()) {
     text_space().give(Channel::kRecordSize);
+    note_closed(open_.back().get());
     open_.pop_back();
   }
+}
+
+void ChannelSet::note_opened(Channel* channel) {
+  int number = channel->number();
+  if (number >= 0 && number < kDirectNumbers) by_number_[number] = channel;
+}
+
+void ChannelSet::note_closed(const Channel* channel) {
+  for (Channel*& direct : by_number_)
+    if (direct == channel) direct = nullptr;
 }
 
 void ChannelSet::not_open_that_way() {
@@ -182,6 +251,7 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
       throw;
     }
   }
+  note_opened(channel.get());
   open_.push_back(std::move(channel));
 }
 
@@ -192,6 +262,7 @@ void ChannelSet::close_channel(int number) {
   if (it == open_.end()) return;
   std::unique_ptr<Channel> channel = std::move(*it);
   open_.erase(it);
+  note_closed(channel.get());
   text_space().give(Channel::kRecordSize);
   int error = channel->close();
   if (error != 0) raise_error(error);
@@ -201,6 +272,7 @@ void ChannelSet::close_all_channels() {
   while (!open_.empty()) {
     std::unique_ptr<Channel> channel = std::move(open_.front());
     open_.erase(open_.begin());
+    note_closed(channel.get());
     text_space().give(Channel::kRecordSize);
     channel->close();
   }

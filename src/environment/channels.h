@@ -8,6 +8,7 @@
 // the run with error 61, after every byte that fit is in the file.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -17,18 +18,25 @@
 #include <string_view>
 #include <vector>
 
+#include "environment/block_worker.h"
 #include "environment/byte_copy.h"
 #include "environment/file_system.h"
 
 namespace vornak {
 
-// An output block as the signal-time flush sees it: its bytes not yet in the file, and the
-// file offset where they belong, so that writing them twice lands the same bytes in the same place.
+// An output channel's bytes not yet known to be in the file, as the signal-time flush sees them:
+// each region's bytes and the file offset where they belong, so that writing them twice lands
+// the same bytes in the same place. In file order: the block a helper thread is writing, then the
+// block being filled.
 struct PendingOutput {
+  struct Region {
+    std::atomic<const char*> data{nullptr};
+    std::atomic<std::size_t> fill{0};
+    std::atomic<std::int64_t> file_offset{0};
+  };
   int descriptor = -1;
-  const char* data = nullptr;
-  std::atomic<std::size_t> fill{0};
-  std::atomic<std::int64_t> file_offset{0};
+  Region writing;
+  Region filling;
 };
 
 class Channel {
@@ -99,7 +107,7 @@ class Channel {
   // Blanks up to the 1-based column n, after a line end when the line is already past it.
   void advance_to_column(int n);
   std::uint16_t column() const { return column_; }
-  // Hands the gathered bytes to the file.
+  // Hands the gathered bytes to the file, and waits until it has them.
   void flush();
 
   // Closes the file, after flushing an output channel. Returns 0 or the error number of the
@@ -110,10 +118,13 @@ class Channel {
   int read_byte_after_block();
   bool load_block();
   void write_large(std::string_view bytes);
+  void write_block_now();
+  void hand_block_to_worker();
+  void finish_block_in_flight();
   void publish_fill(std::size_t fill) {
     fill_ = fill;
     std::atomic_signal_fence(std::memory_order_release);
-    pending_.fill.store(fill, std::memory_order_relaxed);
+    pending_.filling.fill.store(fill, std::memory_order_relaxed);
   }
 
   FileSystem& files_;
@@ -132,8 +143,13 @@ class Channel {
   // Output: the column count, and the block gathered for the file.
   std::uint16_t column_ = 0;
   std::unique_ptr<char[]> out_block_;
+  std::unique_ptr<char[]> written_block_;  // being written by the worker
   std::size_t fill_ = 0;
   PendingOutput pending_;
+
+  // Writes the last block while the channel fills the next one; only where the file layer allows
+  // it for the handle.
+  std::unique_ptr<BlockWorker> worker_;
 };
 
 // The open channels, in the order of opening.
@@ -174,6 +190,7 @@ class ChannelSet {
 
  private:
   Channel* find(int number) const {
+    if (number >= 0 && number < kDirectNumbers) return by_number_[number];
     auto n = static_cast<std::int16_t>(number);
     for (const auto& channel : open_)
       if (channel->number() == n) return channel.get();
@@ -181,8 +198,14 @@ class ChannelSet {
   }
   [[noreturn]] static void not_open_that_way();
 
+  void note_opened(Channel* channel);
+  void note_closed(const Channel* channel);
+
   FileSystem& files_;
   std::vector<std::unique_ptr<Channel>> open_;
+  // The open channels with small numbers by number, found without a search on every operation.
+  static constexpr int kDirectNumbers = 16;
+  std::array<Channel*, kDirectNumbers> by_number_{};
 };
 
 }  // namespace vornak

@@ -39,4 +39,9 @@ int PosixFileSystem::close(int handle) {
   return ::close(handle) < 0 ? -errno : 0;
 }
 
+bool PosixFileSystem::allows_background_io(int handle) const {
+  struct stat info {};
+  return ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace vornak

@@ -13,6 +13,9 @@ class PosixFileSystem final : public FileSystem {
   long write(int handle, const void* buffer, std::size_t size) override;
   int close(int handle) override;
   int native_descriptor(int handle) const override { return handle; }
+  // Regular files only: their calls never wait on another process, and a block written twice at
+  // its offset (by the signal-time flush) lands the same bytes.
+  bool allows_background_io(int handle) const override;
 };
 
 }  // namespace vornak

@@ -51,10 +51,13 @@ class Text {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
+  friend bool operator==(const Text& a, const Text& b) {
+    return a.size_ == b.size_ && same_bytes(a.bytes_.get(), b.bytes_.get(), a.size_);
+  }
 
  private:
-  void grow(std::size_t capacity) {
+  // Out of the way of assign, which then inlines: texts grow only while the first records come.
+  [[gnu::noinline]] void grow(std::size_t capacity) {
     auto larger = std::make_unique_for_overwrite<char[]>(capacity);
     if (size_ > 0) std::memcpy(larger.get(), bytes_.get(), size_);
     bytes_ = std::move(larger);

@@ -229,6 +229,37 @@ TEST_F(ChannelTest, FullDiskFoundAtCloseStillClosesTheChannel) {
   EXPECT_EQ(fs.open_handles, 0);
 }
 
+// Blocks written by the helper thread: every byte in order, a full disk found one block later or
+// at the close, and then only the bytes that fit, never tried again.
+TEST_F(ChannelTest, WritingBehindKeepsTheOrderAndTheFullDiskRule) {
+  std::string expected;
+  for (int i = 0; expected.size() < 3 * Channel::kOutputBlock; ++i)
+    expected += std::to_string(i) + ",";
+  for (long capacity : {-1L, 0L, 1L, 100000L, static_cast<long>(Channel::kOutputBlock),
+                        static_cast<long>(2 * Channel::kOutputBlock + 7)}) {
+    SCOPED_TRACE(capacity);
+    MemoryFileSystem files;
+    files.background_io = true;
+    files.disk_capacity = capacity;
+    ChannelSet channels(files);
+    channels.open_channel(2, "OUT", "O", 128);
+    int error = error_of([&] {
+      for (std::size_t at = 0; at < expected.size(); at += 10)
+        channels.write_text(2, std::string_view(expected).substr(at, 10));
+      channels.close_channel(2);
+    });
+    channels.close_all_channels();  // the failed bytes are not tried again
+    EXPECT_EQ(files.open_handles, 0);
+    if (capacity < 0) {
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(files.files["OUT"], expected);
+    } else {
+      EXPECT_EQ(error, 61);
+      EXPECT_EQ(files.files["OUT"], expected.substr(0, static_cast<std::size_t>(capacity)));
+    }
+  }
+}
+
 TEST_F(ChannelTest, ReadErrorBecomes72) {
   fs.files["IN"] = std::string(200000, 'a');
   fs.read_error_after = 70000;

@@ -1,12 +1,13 @@
 // An in-memory file system for tests and the fuzz target: named files as byte strings, with
 // faults to order (a refusal at opening, a read error after some bytes, a disk that holds only so
-// many bytes, a read that returns few bytes at a time).
+// many bytes, a read that returns few bytes at a time). Its calls may come from several threads.
 #pragma once
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,19 +23,23 @@ class MemoryFileSystem final : public vornak::FileSystem {
   long disk_capacity = -1;                   // bytes the disk can take in all written files
   std::size_t largest_read = static_cast<std::size_t>(-1);  // at most this much per read
   int close_refusal = 0;                                    // errno returned by every close
+  bool background_io = false;  // let channels write from their helper thread
   int open_handles = 0;
 
   int open_for_reading(const std::string& name) override {
+    std::lock_guard lock(mutex_);
     if (auto it = open_refusals.find(name); it != open_refusals.end()) return -it->second;
     if (files.find(name) == files.end()) return -ENOENT;
     return add_handle(name, false);
   }
   int create_for_writing(const std::string& name) override {
+    std::lock_guard lock(mutex_);
     if (auto it = open_refusals.find(name); it != open_refusals.end()) return -it->second;
     files[name].clear();
     return add_handle(name, true);
   }
   long read(int handle, void* buffer, std::size_t size) override {
+    std::lock_guard lock(mutex_);
     Handle& h = handles_.at(static_cast<std::size_t>(handle));
     const std::string& data = files.at(h.name);
     if (read_error_after >= 0 && static_cast<long>(h.position) >= read_error_after) return -EIO;
@@ -47,6 +52,7 @@ class MemoryFileSystem final : public vornak::FileSystem {
     return static_cast<long>(n);
   }
   long write(int handle, const void* buffer, std::size_t size) override {
+    std::lock_guard lock(mutex_);
     Handle& h = handles_.at(static_cast<std::size_t>(handle));
     if (!h.writable) return -EBADF;
     std::size_t n = size;
@@ -59,7 +65,9 @@ class MemoryFileSystem final : public vornak::FileSystem {
     used_ += n;
     return static_cast<long>(n);
   }
+  bool allows_background_io(int) const override { return background_io; }
   int close(int handle) override {
+    std::lock_guard lock(mutex_);
     Handle& h = handles_.at(static_cast<std::size_t>(handle));
     if (h.open) --open_handles;
     h.open = false;
@@ -80,6 +88,7 @@ class MemoryFileSystem final : public vornak::FileSystem {
   }
   std::vector<Handle> handles_;
   std::size_t used_ = 0;
+  std::mutex mutex_;  // a channel's helper thread writes while the test's thread goes on
 };
 
 }  // namespace vornak::testing

@@ -1,0 +1,59 @@
+// A helper thread that writes whole blocks of one file while the channel goes on with the next:
+// one request at a time, each made in order, so the file sees the same calls in the same order as
+// when the channel makes them itself. Only for handles the file layer allows
+// to be used from another thread; the thread takes no signal, so the end signals reach the main
+// line.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "environment/file_system.h"
+
+namespace vornak {
+
+class BlockWorker {
+ public:
+  // What a write did: the bytes written and, when it stopped early, why: -errno, or kTookNothing
+  // when the file took no more bytes.
+  static constexpr long kTookNothing = 1;
+  struct Result {
+    std::size_t done = 0;
+    long error = 0;
+  };
+
+  BlockWorker(FileSystem& files, int handle);
+  // Waits for the request in flight, then ends the thread.
+  ~BlockWorker();
+  BlockWorker(const BlockWorker&) = delete;
+  BlockWorker& operator=(const BlockWorker&) = delete;
+
+  // Every byte of `data` written, through as many calls as the file layer needs.
+  void start_write(const char* data, std::size_t size);
+  bool busy() const { return in_flight_; }
+  // Waits for the request in flight and gives its result; nothing in flight gives an empty one.
+  Result finish();
+
+ private:
+  enum class Request : std::uint8_t { none, write, stop };
+  void run();
+  void start(Request request, void* data, std::size_t size);
+  Result do_write();
+
+  FileSystem& files_;
+  int handle_;
+  bool in_flight_ = false;  // the channel's view; only the channel's thread reads it
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Request request_ = Request::none;  // what the thread is asked to do; none once it is done
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+  Result result_;
+  std::thread thread_;
+};
+
+}  // namespace vornak
