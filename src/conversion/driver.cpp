@@ -1,9 +1,11 @@
 #include "conversion/driver.h"
 
+#include <optional>
 #include <string_view>
 
 #include "conversion/index_reader.h"
 #include "conversion/index_record.h"
+#include "conversion/record_scanner.h"
 #include "environment/errors.h"
 
 namespace vornak {
@@ -43,12 +45,16 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
   for (Text* text : {&record.dir_prefix, &record.dir_name, &record.file_name, &record.description,
                      &last_dir_prefix, &last_dir_name})
     text->reserve(256);
+  // Where another thread can run, the records' shapes are found ahead of the reading.
+  std::optional<RecordScanner> scanner;
+  if (scanning_helps()) scanner.emplace(channels.input(kIndexChannel));
+  RecordScanner* ahead = scanner.has_value() ? &*scanner : nullptr;
 
   for (;;) {
     set_location(Location::index_end_test);
     if (index_at_end(channels, kIndexChannel)) break;
     set_location(Location::read_record);
-    read_index_record(channels, kIndexChannel, record);
+    read_index_record(channels, kIndexChannel, record, ahead);
     set_location(Location::check_after_record);
     check_numeric_fault();
     bool new_directory = record.dir_prefix != last_dir_prefix || record.dir_name != last_dir_name;

@@ -66,44 +66,22 @@ inline DigitRun take_digit_run(const std::uint8_t* data) {
   return {count, static_cast<std::uint32_t>(digits)};
 }
 
-// One bit for each byte of a 128-byte window, the first byte lowest.
-__extension__ using WindowBits = unsigned __int128;
-inline constexpr std::size_t kWindow = 128;
-
-// Where the double quotes and the commas stand among the kWindow bytes at `data`.
-struct WindowMarks {
-  WindowBits quotes = 0;
-  WindowBits commas = 0;
-};
-inline WindowMarks mark_window(const std::uint8_t* data) {
-  std::uint64_t quotes[2] = {0, 0}, commas[2] = {0, 0};
+// One bit for each of the `Bytes` bytes at `data` that equals `byte`, the first byte lowest.
+template <std::size_t Bytes>
+inline std::uint64_t byte_marks(const std::uint8_t* data, std::uint8_t byte) {
+  static_assert(Bytes % 16 == 0 && Bytes <= 64);
+  std::uint64_t marks = 0;
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(',');
-  for (std::size_t i = 0; i < kWindow / 16; ++i) {
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+  for (std::size_t i = 0; i < Bytes / 16; ++i) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i));
-    auto q = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote)));
-    auto c = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
-    quotes[i / 4] |= std::uint64_t{q} << (16 * (i % 4));
-    commas[i / 4] |= std::uint64_t{c} << (16 * (i % 4));
+    auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
+    marks |= std::uint64_t{found} << (16 * i);
   }
 #else
-  for (std::size_t i = 0; i < kWindow; ++i) {
-    quotes[i / 64] |= std::uint64_t{data[i] == '"'} << (i % 64);
-    commas[i / 64] |= std::uint64_t{data[i] == ','} << (i % 64);
-  }
+  for (std::size_t i = 0; i < Bytes; ++i) marks |= std::uint64_t{data[i] == byte} << i;
 #endif
-  return {WindowBits{quotes[1]} << 64 | quotes[0], WindowBits{commas[1]} << 64 | commas[0]};
-}
-
-// The position of the lowest set bit, which must exist; and the bits without it.
-inline unsigned lowest_bit(WindowBits bits) {
-  auto low = static_cast<std::uint64_t>(bits);
-  return low != 0
-             ? static_cast<unsigned>(std::countr_zero(low))
-             : 64 + static_cast<unsigned>(std::countr_zero(static_cast<std::uint64_t>(bits >> 64)));
-}
-inline WindowBits without_lowest_bit(WindowBits bits) {
-  return bits & (bits - 1);
+  return marks;
 }
 
 }  // namespace vornak

@@ -9,8 +9,11 @@
 
 #include "conversion/field_scan.h"
 #include "conversion/number_parse.h"
+#include "conversion/record_scanner.h"
+#include "conversion/record_shape.h"
 #include "environment/byte_copy.h"
 #include "environment/errors.h"
+#include "environment/text_space.h"
 
 namespace vornak {
 namespace {
@@ -213,25 +216,6 @@ float read_number(Channel& input) {
   return parse_single(buffer.view());
 }
 
-// After a closing quote at `p`, where the separator rules take the common separators: a comma,
-// or a line end (CR and the LFs after it; LF with one CR or LF after it and the LFs after that).
-// The next field's first byte must be in the block too: it decides where a line end stops.
-// Returns the next field's first byte, or nullptr for every other case.
-const std::uint8_t* after_common_separator(const std::uint8_t* p, const std::uint8_t* end) {
-  if (p >= end) return nullptr;
-  if (*p == kComma) return p + 1;
-  if (*p == kCr) {
-    ++p;
-  } else if (*p == kLf) {
-    ++p;
-    if (p < end && (*p == kCr || *p == kLf)) ++p;
-  } else {
-    return nullptr;
-  }
-  while (p < end && *p == kLf) ++p;
-  return p < end ? p : nullptr;
-}
-
 // A quoted text starting at `p` and closed within the field buffer's 255 bytes.
 struct QuotedSpan {
   const std::uint8_t* data = nullptr;
@@ -261,58 +245,30 @@ const std::uint8_t* take_whole_number(const std::uint8_t* p, const std::uint8_t*
   return p + 1;
 }
 
-// The common record of at most a window's bytes, found from where its quotes and commas stand:
-// the same shape as below (numbers of at most eight digits), with no field's position waiting
-// for the field before it. False, with nothing taken or assigned, for every other record.
-bool read_record_in_window(Channel& input, IndexRecord& record) {
-  const std::uint8_t* p = input.ready_data();
-  if (input.ready_size() < kWindow) return false;  // every window byte must be data
-  WindowMarks marks = mark_window(p);
-  unsigned quotes[8];
-  WindowBits rest = marks.quotes;
-  for (unsigned& quote : quotes) {
-    if (rest == 0) return false;
-    quote = lowest_bit(rest);
-    rest = without_lowest_bit(rest);
-  }
-  auto comma_at = [&](unsigned at) { return ((marks.commas >> at) & 1) != 0; };
-  if (quotes[0] != 0 || quotes[2] != quotes[1] + 2 || quotes[4] != quotes[3] + 2 ||
-      !comma_at(quotes[1] + 1) || !comma_at(quotes[3] + 1) || !comma_at(quotes[5] + 1))
-    return false;
-  // The numbers stand between the third text's comma and the description's opening quote, each
-  // ended by a comma: the fourth of those commas comes right before that quote.
-  unsigned start = quotes[5] + 2;
-  WindowBits commas = marks.commas >> start << start;
-  unsigned ends[4];
-  for (unsigned& at : ends) {
-    if (commas == 0) return false;
-    at = lowest_bit(commas);
-    commas = without_lowest_bit(commas);
-  }
-  if (ends[3] + 1 != quotes[6]) return false;
-  float numbers[4];
-  for (int i = 0; i < 4; ++i) {
-    DigitRun run = take_digit_run(p + start);
-    if (run.count == 0 || run.count != ends[i] - start) return false;
-    numbers[i] = static_cast<float>(run.value);
-    start = ends[i] + 1;
-  }
-  const std::uint8_t* next = after_common_separator(p + quotes[7] + 1, p + input.ready_size());
-  if (next == nullptr) return false;
-
-  input.skip_ready(static_cast<std::size_t>(next - p));
-  auto assign = [p](Text& field, unsigned open, unsigned close) {
-    field.assign(reinterpret_cast<const char*>(p) + open + 1, close - open - 1);
+// Takes the record whose shape was found at the read position, as the field readers would.
+void take_record_shape(Channel& input, const RecordShape& shape, IndexRecord& record) {
+  const auto* start = reinterpret_cast<const char*>(shape.start);
+  input.skip_ready(shape.length);
+  auto assign = [&](Text& field, int i) {
+    field.assign(start + shape.text_at[i], shape.text_size[i]);
   };
-  assign(record.dir_prefix, quotes[0], quotes[1]);
-  assign(record.dir_name, quotes[2], quotes[3]);
-  assign(record.file_name, quotes[4], quotes[5]);
-  record.aux_number = numbers[0];
-  record.length = numbers[1];
-  record.type_code = numbers[2];
-  record.date = numbers[3];
-  assign(record.description, quotes[6], quotes[7]);
-  return true;
+  // The directory mostly stays: its texts keep their bytes, and the heading test that follows
+  // then reads bytes not just stored.
+  auto keep_or_assign = [&](Text& field, int i) {
+    if (field.size() != shape.text_size[i] ||
+        !same_bytes(field.data(), start + shape.text_at[i], shape.text_size[i]))
+      assign(field, i);
+    else
+      text_space().recharge(field.size(), field.size());  // the check the assignment makes
+  };
+  keep_or_assign(record.dir_prefix, 0);
+  keep_or_assign(record.dir_name, 1);
+  assign(record.file_name, 2);
+  record.aux_number = shape.numbers[0];
+  record.length = shape.numbers[1];
+  record.type_code = shape.numbers[2];
+  record.date = shape.numbers[3];
+  assign(record.description, 3);
 }
 
 // The common record, wholly in the block: three quoted texts each followed by a comma, four whole
@@ -368,10 +324,18 @@ float read_number_field(ChannelSet& channels, int channel) {
   return read_number(channels.input(channel));
 }
 
-void read_index_record(ChannelSet& channels, int channel, IndexRecord& record) {
+void read_index_record(ChannelSet& channels, int channel, IndexRecord& record,
+                       RecordScanner* scanner) {
   // Each field reader asks for the channel; it cannot close within a record, so once is enough.
   Channel& input = channels.input(channel);
-  if (read_record_in_window(input, record) || read_record_in_block(input, record)) return;
+  if (scanner != nullptr) {
+    if (const RecordShape* shape = scanner->shape_here())
+      return take_record_shape(input, *shape, record);
+  }
+  RecordShape shape;
+  if (find_record_shape(input.ready_data(), input.ready_size(), shape))
+    return take_record_shape(input, shape, record);
+  if (read_record_in_block(input, record)) return;
   read_text(input, record.dir_prefix);
   read_text(input, record.dir_name);
   read_text(input, record.file_name);

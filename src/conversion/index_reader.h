@@ -19,9 +19,13 @@ namespace vornak {
 // True when the channel's next byte is the end of its data. Takes nothing from the channel.
 bool index_at_end(ChannelSet& channels, int channel);
 
+class RecordScanner;
+
 // The next eight fields, in file order; each field's new value replaces the old one as soon as
-// it has been read, so a failure part-way leaves the later fields as they were.
-void read_index_record(ChannelSet& channels, int channel, IndexRecord& record);
+// it has been read, so a failure part-way leaves the later fields as they were. A scanner
+// attached to the channel may have found the record's shape already; it changes nothing else.
+void read_index_record(ChannelSet& channels, int channel, IndexRecord& record,
+                       RecordScanner* scanner = nullptr);
 
 // One text field of 0 to 255 bytes, assigned into `field` (whose storage is reused).
 void read_text_field(ChannelSet& channels, int channel, Text& field);

@@ -33,6 +33,7 @@ void put_digits(char* out, int value, int width) {
 // The entry picture lays a whole value from 0 to 9,999,999 out as its digits right-aligned in its
 // seven digit places; the plain entry line makes that form itself.
 constexpr std::size_t kDigitPlaces = 7;
+constexpr std::size_t kPrefetchAhead = 1024;
 constexpr float kPlainLimit = 10'000'000.0f;
 
 bool is_plain_value(float value) {
@@ -133,6 +134,9 @@ bool ListingWriter::write_plain_entry_line(Channel& out, const IndexRecord& reco
     return false;
 
   char* line = out.room_data();
+  // The block was last read by the thread that wrote it to the file: its lines are asked for
+  // ahead of their writing.
+  __builtin_prefetch(line + kPrefetchAhead, 1);
   std::size_t lead = kLetterPlace - out.column();
   static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};

@@ -1,34 +1,13 @@
 #include "environment/block_worker.h"
 
-#include <signal.h>
-
 #include <cerrno>
 
+#include "environment/helper_thread.h"
+
 namespace vornak {
-namespace {
-
-// Signals go to the main line, whose handlers know what to flush and give back.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &saved_);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
-}  // namespace
 
 BlockWorker::BlockWorker(FileSystem& files, int handle) : files_(files), handle_(handle) {
-  // The thread starts with the creating thread's signal mask: blocked here, so from its start.
-  SignalsBlocked blocked;
-  thread_ = std::thread([this] { run(); });
+  thread_ = start_helper_thread([this] { run(); });
 }
 
 BlockWorker::~BlockWorker() {

@@ -41,6 +41,7 @@ Channel::Channel(FileSystem& files, int number, Mode mode, int handle)
 }
 
 Channel::~Channel() {
+  if (watcher_ != nullptr) watcher_->block_leaving();
   if (mode_ == Mode::output) withdraw_pending_output(&pending_);
   worker_.reset();  // no request may be in flight when the file closes
   if (!closed_) files_.close(handle_);
@@ -48,6 +49,7 @@ Channel::~Channel() {
 
 bool Channel::load_block() {
   if (data_ended_) return false;
+  if (watcher_ != nullptr) watcher_->block_leaving();
   long got;
   do {
     got = files_.read(handle_, block_.get(), kInputBlock);

@@ -39,6 +39,16 @@ struct PendingOutput {
   Region filling;
 };
 
+// Something that reads an input channel's block from another thread: told before the block's
+// bytes change, and must be out of them when told.
+class BlockWatcher {
+ public:
+  virtual void block_leaving() = 0;
+
+ protected:
+  ~BlockWatcher() = default;
+};
+
 class Channel {
  public:
   enum class Mode : std::uint8_t { input = 1, output = 2 };
@@ -76,6 +86,8 @@ class Channel {
   const std::uint8_t* ready_data() const { return block_.get() + read_index_; }
   std::size_t ready_size() const { return data_end_ - read_index_; }
   void skip_ready(std::size_t n) { read_index_ += n; }
+  // At most one watcher; nullptr detaches it.
+  void watch_block(BlockWatcher* watcher) { watcher_ = watcher; }
 
   // Output.
   void write_text(std::string_view bytes) {
@@ -139,6 +151,7 @@ class Channel {
   std::size_t read_index_ = 0;
   std::size_t data_end_ = 0;
   bool data_ended_ = false;
+  BlockWatcher* watcher_ = nullptr;
 
   // Output: the column count, and the block gathered for the file.
   std::uint16_t column_ = 0;

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "conversion/record_scanner.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 #include "support/memory_file_system.h"
@@ -331,13 +333,14 @@ TEST_F(IndexReaderTest, RecordReadAtOnceIsItsFieldsReadOneByOne) {
 }
 
 // Reads records until the index ends, or the error that stopped it, as one line per record.
-std::vector<std::string> read_all_records(ChannelSet& channels, int* error) {
+std::vector<std::string> read_all_records(ChannelSet& channels, int* error,
+                                          RecordScanner* scanner = nullptr) {
   std::vector<std::string> lines;
   IndexRecord record;
   *error = 0;
   try {
     while (!index_at_end(channels, 1)) {
-      read_index_record(channels, 1, record);
+      read_index_record(channels, 1, record, scanner);
       std::string line = std::string(record.dir_prefix.view()) + "|" +
                          std::string(record.dir_name.view()) + "|" +
                          std::string(record.file_name.view());
@@ -490,6 +493,51 @@ TEST_F(IndexReaderTest, RecordsAcrossBlockEndsAndSmallReads) {
     int error = 0;
     EXPECT_EQ(read_all_records(set, &error), expected);
     EXPECT_EQ(error, 0);
+  }
+}
+
+// Records of every kind: mostly of the common shape (short and long ones), the others where the
+// scanner must leave the reader to itself and find its way back.
+std::string mixed_line(int i) {
+  std::string n = std::to_string(i);
+  std::string description(static_cast<std::size_t>(i % 90), static_cast<char>('a' + i % 26));
+  switch (i % 12) {
+    case 6:
+      return "\"D\",\"N\",\"F" + n + "\",1,2,3,4,\"two\r\nlines\"\r\n";
+    case 7:
+      return "\"D\",\"N\",\"F" + n + "\",1,2,3,4,\"LF only\"\n";
+    case 8:
+      return "\"D\",\"N\",\"F" + n + "\",123456789,2,3,4,\"nine digits\"\r\n";
+    case 9:
+    case 10:
+      return record_line(i);
+    default:
+      return "\"VK" + std::to_string(i / 500) + ":\",\"<DIR>\",\"F" + n + ".ZIP\"," + n + "," + n +
+             "0,8,8" + n + ",\"" + description + "\"\r\n";
+  }
+}
+
+TEST_F(IndexReaderTest, RecordsReadWithTheScannerAreTheRecordsReadAlone) {
+  std::string file;
+  for (int i = 0; file.size() < 3 * Channel::kInputBlock + 5000; ++i) file += mixed_line(i);
+  for (std::size_t largest_read :
+       {static_cast<std::size_t>(-1), std::size_t{100000}, std::size_t{20000}}) {
+    SCOPED_TRACE(largest_read);
+    std::vector<std::string> records[2];
+    for (int with_scanner = 0; with_scanner < 2; ++with_scanner) {
+      MemoryFileSystem files;
+      files.largest_read = largest_read;
+      files.files["VORNAK.IDX"] = file;
+      ChannelSet set(files);
+      set.open_channel(1, "VORNAK.IDX", "I", 128);
+      std::optional<RecordScanner> scanner;
+      if (with_scanner) scanner.emplace(set.input(1));
+      int error = 0;
+      records[with_scanner] = read_all_records(set, &error, scanner ? &*scanner : nullptr);
+      EXPECT_EQ(error, 0);
+    }
+    EXPECT_GT(records[0].size(), 9000u);
+    EXPECT_EQ(records[1], records[0]);
   }
 }
 

@@ -1,0 +1,155 @@
+#include "conversion/record_scanner.h"
+
+#include <cstring>
+
+#include "environment/helper_thread.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vornak {
+namespace {
+
+// A scanner waits this many turns for its next block before it sleeps.
+constexpr int kSpinsBeforeSleep = 2000;
+// Shapes are made known to the reader this many at a time.
+constexpr std::size_t kPublishEvery = 16;
+
+void spin_pause() {
+#if defined(__SSE2__)
+  _mm_pause();
+#endif
+}
+
+// Where a line starts at or after `from`, or `end`.
+const std::uint8_t* next_line_start(const std::uint8_t* from, const std::uint8_t* end) {
+  const void* line_end = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
+  return line_end == nullptr ? end : static_cast<const std::uint8_t*>(line_end) + 1;
+}
+
+}  // namespace
+
+bool scanning_helps() {
+  return std::thread::hardware_concurrency() >= 1 + RecordScanner::kLanesWanted;
+}
+
+RecordScanner::RecordScanner(Channel& input) : input_(input) {
+  input_.watch_block(this);
+}
+
+RecordScanner::~RecordScanner() {
+  block_leaving();
+  input_.watch_block(nullptr);
+  for (Lane& lane : lanes_) {
+    if (!lane.thread.joinable()) continue;
+    lane.quit.store(true, std::memory_order_relaxed);
+    lane.job.fetch_add(1, std::memory_order_release);
+    lane.job.notify_one();
+    lane.thread.join();
+  }
+}
+
+// The block from the read position on, cut where a line starts after each equal share.
+void RecordScanner::start_scan() {
+  const std::uint8_t* from = input_.ready_data();
+  const std::uint8_t* end = from + input_.ready_size();
+  const std::size_t share = (input_.ready_size() + kLanes - 1) / kLanes;
+  lanes_started_ = 0;
+  for (int i = 0; i < kLanes && from < end; ++i) {
+    Lane& lane = lanes_[i];
+    if (!lane.thread.joinable()) {
+      lane.most_shapes = Channel::kInputBlock / kShortestRecord + 1;
+      lane.shapes = std::make_unique_for_overwrite<RecordShape[]>(lane.most_shapes);
+      lane.thread = start_helper_thread([&lane] { run(lane); });
+    }
+    const std::uint8_t* cut = i + 1 == kLanes || static_cast<std::size_t>(end - from) <= share
+                                  ? end
+                                  : next_line_start(from + share, end);
+    lane.from = from;
+    lane.end = cut;
+    lane.data_end = end;
+    lane.published.store(0, std::memory_order_relaxed);
+    lane.stop.store(false, std::memory_order_relaxed);
+    lane.job.fetch_add(1, std::memory_order_release);
+    lane.job.notify_one();
+    ++lanes_started_;
+    from = cut;
+  }
+  lane_ = 0;
+  cursor_ = known_ = 0;
+  scanning_ = true;
+  block_done_ = true;
+}
+
+const RecordShape* RecordScanner::shape_here() {
+  if (!scanning_) {
+    if (block_done_ || input_.ready_size() < kWorthScanning) return nullptr;
+    start_scan();
+  }
+  const std::uint8_t* here = input_.ready_data();
+  while (lane_ + 1 < lanes_started_ && here >= lanes_[lane_ + 1].from) {
+    ++lane_;
+    cursor_ = known_ = 0;
+  }
+  // Never a wait: a shape not found yet is the reader's to find, and the lane's later ones
+  // may still be ready in time.
+  // The count is asked for only when the known shapes are used up: its line is the lane's.
+  Lane& lane = lanes_[lane_];
+  if (cursor_ >= known_) known_ = lane.published.load(std::memory_order_acquire);
+  while (cursor_ < known_ && lane.shapes[cursor_].start < here) ++cursor_;
+  if (cursor_ >= known_ || lane.shapes[cursor_].start != here) return nullptr;
+  // The shapes were made on another core: fetched a few records ahead of their use.
+  __builtin_prefetch(&lane.shapes[cursor_ + 8]);
+  return &lane.shapes[cursor_++];
+}
+
+void RecordScanner::block_leaving() {
+  if (scanning_) {
+    for (int i = 0; i < lanes_started_; ++i) lanes_[i].stop.store(true, std::memory_order_relaxed);
+    for (int i = 0; i < lanes_started_; ++i)
+      while (!lanes_[i].done()) spin_pause();
+    scanning_ = false;
+  }
+  block_done_ = false;
+}
+
+void RecordScanner::run(Lane& lane) {
+  std::uint32_t seen = 0;
+  for (;;) {
+    std::uint32_t job;
+    for (int spins = 0; (job = lane.job.load(std::memory_order_acquire)) == seen; ++spins) {
+      if (spins < kSpinsBeforeSleep)
+        spin_pause();
+      else
+        lane.job.wait(seen, std::memory_order_acquire);
+    }
+    seen = job;
+    if (lane.quit.load(std::memory_order_relaxed)) return;
+    scan(lane);
+    lane.finished.store(job, std::memory_order_release);
+  }
+}
+
+// Shapes are looked for record after record; where a record is not of the common shape, the scan
+// goes on where the next line starts. That is a guess, as is where a lane starts: a shape counts
+// only where the reader gets to it.
+void RecordScanner::scan(Lane& lane) {
+  std::size_t count = 0;
+  const std::uint8_t* p = lane.from;
+  const std::uint8_t* data_end = lane.data_end;
+  while (p < lane.end && static_cast<std::size_t>(data_end - p) >= kShapeWindow &&
+         count < lane.most_shapes && !lane.stop.load(std::memory_order_relaxed)) {
+    RecordShape& shape = lane.shapes[count];
+    if (find_record_shape(p, static_cast<std::size_t>(data_end - p), shape)) {
+      p += shape.length;
+      if (++count % kPublishEvery == 0) lane.published.store(count, std::memory_order_release);
+      continue;
+    }
+    lane.published.store(count, std::memory_order_release);
+    p = next_line_start(p, data_end);
+  }
+  lane.published.store(count, std::memory_order_release);
+}
+
+}  // namespace vornak

@@ -1,0 +1,84 @@
+// Finds the shapes of the index's records ahead of the reader, in helper threads: while the
+// reader takes one record, the scanner looks at the ones after it in the same block. A shape
+// depends on the block's bytes alone, and the reader takes one only for the record that starts at
+// its own position, so what it reads is the same with or without the scanner; the scanner only
+// takes that work off the reader's thread. It leaves a block before the channel loads the next.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "conversion/record_shape.h"
+#include "environment/channels.h"
+
+namespace vornak {
+
+class RecordScanner final : public BlockWatcher {
+ public:
+  // Attached to the input channel for its life. The threads start with the first block worth
+  // scanning.
+  explicit RecordScanner(Channel& input);
+  ~RecordScanner();
+  RecordScanner(const RecordScanner&) = delete;
+  RecordScanner& operator=(const RecordScanner&) = delete;
+
+  // The shape of the common record that starts at the channel's read position, when the scanner
+  // has found it already; nullptr otherwise (the reader then takes the record itself).
+  const RecordShape* shape_here();
+  void block_leaving() override;
+
+ private:
+  // Only blocks with this much left are scanned: less is not worth the threads.
+  static constexpr std::size_t kWorthScanning = 16 * 1024;
+  // The shortest common record: three empty texts, four one-digit numbers, an empty description
+  // and a line end.
+  static constexpr std::size_t kShortestRecord = 20;
+  // Finding a shape takes longer than taking it: the block is cut in this many stretches, each
+  // scanned by a thread of its own.
+  static constexpr int kLanes = 3;
+
+ public:
+  static constexpr int kLanesWanted = kLanes;
+
+ private:
+  // One stretch of the block and its thread. The stretch is set before `job` changes; `shapes`
+  // is filled before `published` grows.
+  struct Lane {
+    const std::uint8_t* from = nullptr;
+    const std::uint8_t* end = nullptr;  // the lane's last record starts before this
+    const std::uint8_t* data_end = nullptr;
+    std::unique_ptr<RecordShape[]> shapes;
+    std::size_t most_shapes = 0;
+    std::atomic<std::uint32_t> job{0};       // one more for each scan
+    std::atomic<std::uint32_t> finished{0};  // the last scan that has ended
+    std::atomic<std::size_t> published{0};   // the shapes of the present scan ready to take
+    std::atomic<bool> stop{false};           // the scan is to end now
+    std::atomic<bool> quit{false};           // the thread is to end
+    std::thread thread;
+
+    bool done() const {
+      return finished.load(std::memory_order_acquire) == job.load(std::memory_order_relaxed);
+    }
+  };
+
+  void start_scan();
+  static void run(Lane& lane);
+  static void scan(Lane& lane);
+
+  Channel& input_;
+  Lane lanes_[kLanes];
+  int lanes_started_ = 0;    // of the present block
+  int lane_ = 0;             // the lane the reader takes shapes from
+  std::size_t cursor_ = 0;   // the next shape of that lane the reader looks at
+  std::size_t known_ = 0;    // the lane's shapes the reader knows to be ready
+  bool scanning_ = false;    // a scan of the present block has started
+  bool block_done_ = false;  // the present block has been scanned already
+};
+
+// True when helper threads can run beside the reader's: the scanner is worth it only then.
+bool scanning_helps();
+
+}  // namespace vornak
