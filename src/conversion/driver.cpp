@@ -54,10 +54,12 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
     set_location(Location::index_end_test);
     if (index_at_end(channels, kIndexChannel)) break;
     set_location(Location::read_record);
-    read_index_record(channels, kIndexChannel, record, ahead);
+    bool same_pair = read_index_record(channels, kIndexChannel, record, ahead);
     set_location(Location::check_after_record);
     check_numeric_fault();
-    bool new_directory = record.dir_prefix != last_dir_prefix || record.dir_name != last_dir_name;
+    // The last pair is the previous record's: a record that kept its pair keeps it equal.
+    bool new_directory =
+        !same_pair && (record.dir_prefix != last_dir_prefix || record.dir_name != last_dir_name);
     if (new_directory) {
       set_location(Location::directory_heading);
       writer.write_directory_heading(record);

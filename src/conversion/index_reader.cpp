@@ -246,7 +246,7 @@ const std::uint8_t* take_whole_number(const std::uint8_t* p, const std::uint8_t*
 }
 
 // Takes the record whose shape was found at the read position, as the field readers would.
-void take_record_shape(Channel& input, const RecordShape& shape, IndexRecord& record) {
+bool take_record_shape(Channel& input, const RecordShape& shape, IndexRecord& record) {
   const auto* start = reinterpret_cast<const char*>(shape.start);
   input.skip_ready(shape.length);
   auto assign = [&](Text& field, int i) {
@@ -256,19 +256,22 @@ void take_record_shape(Channel& input, const RecordShape& shape, IndexRecord& re
   // then reads bytes not just stored.
   auto keep_or_assign = [&](Text& field, int i) {
     if (field.size() != shape.text_size[i] ||
-        !same_bytes(field.data(), start + shape.text_at[i], shape.text_size[i]))
+        !same_bytes(field.data(), start + shape.text_at[i], shape.text_size[i])) {
       assign(field, i);
-    else
-      text_space().recharge(field.size(), field.size());  // the check the assignment makes
+      return false;
+    }
+    text_space().recharge(field.size(), field.size());  // the check the assignment makes
+    return true;
   };
-  keep_or_assign(record.dir_prefix, 0);
-  keep_or_assign(record.dir_name, 1);
+  bool kept = keep_or_assign(record.dir_prefix, 0);
+  kept = keep_or_assign(record.dir_name, 1) && kept;
   assign(record.file_name, 2);
   record.aux_number = shape.numbers[0];
   record.length = shape.numbers[1];
   record.type_code = shape.numbers[2];
   record.date = shape.numbers[3];
   assign(record.description, 3);
+  return kept;
 }
 
 // The common record, wholly in the block: three quoted texts each followed by a comma, four whole
@@ -324,7 +327,7 @@ float read_number_field(ChannelSet& channels, int channel) {
   return read_number(channels.input(channel));
 }
 
-void read_index_record(ChannelSet& channels, int channel, IndexRecord& record,
+bool read_index_record(ChannelSet& channels, int channel, IndexRecord& record,
                        RecordScanner* scanner) {
   // Each field reader asks for the channel; it cannot close within a record, so once is enough.
   Channel& input = channels.input(channel);
@@ -335,7 +338,7 @@ void read_index_record(ChannelSet& channels, int channel, IndexRecord& record,
   RecordShape shape;
   if (find_record_shape(input.ready_data(), input.ready_size(), shape))
     return take_record_shape(input, shape, record);
-  if (read_record_in_block(input, record)) return;
+  if (read_record_in_block(input, record)) return false;
   read_text(input, record.dir_prefix);
   read_text(input, record.dir_name);
   read_text(input, record.file_name);
@@ -344,6 +347,7 @@ void read_index_record(ChannelSet& channels, int channel, IndexRecord& record,
   record.type_code = read_number(input);
   record.date = read_number(input);
   read_text(input, record.description);
+  return false;
 }
 
 }  // namespace vornak

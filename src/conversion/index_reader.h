@@ -24,7 +24,9 @@ class RecordScanner;
 // The next eight fields, in file order; each field's new value replaces the old one as soon as
 // it has been read, so a failure part-way leaves the later fields as they were. A scanner
 // attached to the channel may have found the record's shape already; it changes nothing else.
-void read_index_record(ChannelSet& channels, int channel, IndexRecord& record,
+// True when the record is known to have kept the directory pair it had before (false says
+// nothing either way).
+bool read_index_record(ChannelSet& channels, int channel, IndexRecord& record,
                        RecordScanner* scanner = nullptr);
 
 // One text field of 0 to 255 bytes, assigned into `field` (whose storage is reused).

@@ -12,7 +12,7 @@ namespace vornak {
 namespace {
 
 // A scanner waits this many turns for its next block before it sleeps.
-constexpr int kSpinsBeforeSleep = 2000;
+constexpr int kSpinsBeforeSleep = 20000;
 // Shapes are made known to the reader this many at a time.
 constexpr std::size_t kPublishEvery = 16;
 

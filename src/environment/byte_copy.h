@@ -1,5 +1,5 @@
 // Copies and comparisons of a few bytes at a time. Fields and pieces on the record path are mostly
-// under 32 bytes, where a call into the library's memcpy or memcmp costs more than the work: those
+// under 64 bytes, where a call into the library's memcpy or memcmp costs more than the work: those
 // sizes are done inline.
 #pragma once
 
@@ -12,8 +12,14 @@ namespace vornak {
 inline void copy_bytes(void* destination, const void* source, std::size_t count) {
   auto* to = static_cast<unsigned char*>(destination);
   const auto* from = static_cast<const unsigned char*>(source);
-  if (count > 32) {
+  if (count > 64) {
     std::memcpy(to, from, count);
+  } else if (count > 32) {
+    unsigned char head[32], tail[32];  // two overlapping halves cover 33 to 64 bytes
+    std::memcpy(head, from, 32);
+    std::memcpy(tail, from + count - 32, 32);
+    std::memcpy(to, head, 32);
+    std::memcpy(to + count - 32, tail, 32);
   } else if (count >= 16) {
     unsigned char head[16], tail[16];  // two overlapping halves cover 16 to 32 bytes
     std::memcpy(head, from, 16);
