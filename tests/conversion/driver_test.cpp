@@ -124,5 +124,42 @@ TEST_F(DriverTest, OverflowIsCheckedBeforeAnythingOfItsRecordIsWritten) {
   EXPECT_EQ(listing.find("Directory Q"), std::string::npos);
 }
 
+// A heading block at every change of the pair, byte for byte (case and trailing blanks count),
+// on an index large enough for the records to be found from their shapes and by the scanner.
+TEST_F(DriverTest, HeadingAtEveryChangeOfThePairOnALargeIndex) {
+  const char* const pairs[][2] = {{"VK1:", "<A>"},  {"VK1:", "<A>"}, {"VK1:", "<B>"},
+                                  {"VK1:", "<A>"},  {"VK1:", "<a>"}, {"VK1:", "<a> "},
+                                  {"VK2:", "<a> "}, {"", ""},        {"VK2:", ""}};
+  std::string index;
+  std::string expected =
+      "HOST PUBLIC DOMAIN LISTING AS OF 03-05-2024\r\n\r\n"
+      "NOTE: Type B is Binary; Type A is ASCII\r\n";
+  std::string last_prefix, last_name;
+  for (int i = 0; index.size() < 3 * Channel::kInputBlock; ++i) {
+    // Runs of 1 to 300 records in each directory.
+    const auto& pair = pairs[(i / (1 + i % 300 / 2)) % 9];
+    std::string name = "F" + std::to_string(i % 10000) + ".ZIP";
+    index += "\"" + std::string(pair[0]) + "\",\"" + pair[1] + "\",\"" + name + "\",1," +
+             std::to_string(i % 9999999) + ",8,870415,\"Description " + std::to_string(i) +
+             "\"\r\n";
+    if (pair[0] != last_prefix || pair[1] != last_name) {
+      expected += "\r\nDirectory " + std::string(pair[0]) + pair[1] +
+                  "\r\n Filename   Type Length   Date    Description\r\n"
+                  "==============================================\r\n";
+      last_prefix = pair[0];
+      last_name = pair[1];
+    }
+    std::string length = std::to_string(i % 9999999);
+    expected += name + std::string(14 - name.size(), ' ') + "B " +
+                std::string(7 - length.size(), ' ') + length + "  870415  Description " +
+                std::to_string(i) + "\r\n";
+  }
+  files.files["VORNAK.IDX"] = index;
+  EXPECT_EQ(run(), 0);
+  const std::string& listing = files.files["VORNAK.LST"];
+  ASSERT_EQ(listing.size(), expected.size());
+  EXPECT_TRUE(listing == expected);
+}
+
 }  // namespace
 }  // namespace vornak
