@@ -155,8 +155,8 @@ void check_faulty_runs(std::string_view index, const Outcome& clean) {
   // A read error past some byte: 72 (or a pending 6 in its place), unless the run had finished
   // with the bytes before it.
   long after = static_cast<long>(index.size() * last / 256);
-  Outcome read_error =
-      convert(index, Faults{.largest_read = short_read, .read_error_after = after});
+  Outcome read_error = convert(
+      index, Faults{.largest_read = short_read, .read_error_after = after, .background_io = true});
   check_prefix(clean, read_error, "read error");
   if (read_error.status != clean.status && !one_of(read_error.status, {72, 6}))
     fail("a read error gave", std::to_string(read_error.status));

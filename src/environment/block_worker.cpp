@@ -27,6 +27,10 @@ void BlockWorker::start(Request request, void* data, std::size_t size) {
   changed_.notify_all();
 }
 
+void BlockWorker::start_read(std::uint8_t* block, std::size_t size) {
+  start(Request::read, block, size);
+}
+
 void BlockWorker::start_write(const char* data, std::size_t size) {
   start(Request::write, const_cast<char*>(data), size);
 }
@@ -44,13 +48,23 @@ void BlockWorker::run() {
   for (;;) {
     changed_.wait(lock, [this] { return request_ != Request::none; });
     if (request_ == Request::stop) return;
+    Request request = request_;
     lock.unlock();
-    Result result = do_write();
+    Result result = request == Request::read ? do_read() : do_write();
     lock.lock();
     result_ = result;
     request_ = Request::none;
     changed_.notify_all();
   }
+}
+
+BlockWorker::Result BlockWorker::do_read() {
+  long got;
+  do {
+    got = files_.read(handle_, data_, size_);
+  } while (got == -EINTR);
+  if (got < 0) return {0, got};
+  return {static_cast<std::size_t>(got), 0};
 }
 
 BlockWorker::Result BlockWorker::do_write() {

@@ -1,4 +1,5 @@
-// A helper thread that writes whole blocks of one file while the channel goes on with the next:
+// A helper thread that reads or writes whole blocks of one file while the channel goes on with
+// another:
 // one request at a time, each made in order, so the file sees the same calls in the same order as
 // when the channel makes them itself. Only for handles the file layer allows
 // to be used from another thread; the thread takes no signal, so the end signals reach the main
@@ -17,8 +18,8 @@ namespace vornak {
 
 class BlockWorker {
  public:
-  // What a write did: the bytes written and, when it stopped early, why: -errno, or kTookNothing
-  // when the file took no more bytes.
+  // What a request did: the bytes read or written and, when it failed or stopped early, why:
+  // -errno, or kTookNothing when the file took no more bytes.
   static constexpr long kTookNothing = 1;
   struct Result {
     std::size_t done = 0;
@@ -31,6 +32,8 @@ class BlockWorker {
   BlockWorker(const BlockWorker&) = delete;
   BlockWorker& operator=(const BlockWorker&) = delete;
 
+  // One read of at most `size` bytes into `block`, as one call of the file layer.
+  void start_read(std::uint8_t* block, std::size_t size);
   // Every byte of `data` written, through as many calls as the file layer needs.
   void start_write(const char* data, std::size_t size);
   bool busy() const { return in_flight_; }
@@ -38,9 +41,10 @@ class BlockWorker {
   Result finish();
 
  private:
-  enum class Request : std::uint8_t { none, write, stop };
+  enum class Request : std::uint8_t { none, read, write, stop };
   void run();
   void start(Request request, void* data, std::size_t size);
+  Result do_read();
   Result do_write();
 
   FileSystem& files_;

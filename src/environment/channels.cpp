@@ -25,14 +25,18 @@ Channel::Channel(FileSystem& files, int number, Mode mode, int handle)
   if (mode_ == Mode::input) {
     // The end mark after the data, and the slack; all of it is defined from the start.
     block_ = std::make_unique<std::uint8_t[]>(kInputBlock + 1 + kInputSlack);
+    // Where the file layer allows, a helper thread reads the next block while this one is taken.
+    if (files_.allows_background_io(handle_)) {
+      next_block_ = std::make_unique<std::uint8_t[]>(kInputBlock + 1 + kInputSlack);
+      worker_ = std::make_unique<BlockWorker>(files_, handle_);
+    }
   } else {
     out_block_ = std::make_unique_for_overwrite<char[]>(kOutputBlock);
     pending_.descriptor = files_.native_descriptor(handle_);
     pending_.filling.data.store(out_block_.get(), std::memory_order_relaxed);
     if (pending_.descriptor >= 0) publish_pending_output(&pending_);
-    // Writing a block costs about as much as making it: where the file layer allows, a helper
-    // thread writes one while the next is filled. (Reads are left in line: a block read on
-    // another core is no cheaper to take.)
+    // Where the file layer allows, a helper thread writes each full block while the next is
+    // filled.
     if (files_.allows_background_io(handle_)) {
       written_block_ = std::make_unique_for_overwrite<char[]>(kOutputBlock);
       worker_ = std::make_unique<BlockWorker>(files_, handle_);
@@ -47,13 +51,24 @@ Channel::~Channel() {
   if (!closed_) files_.close(handle_);
 }
 
-bool Channel::load_block() {
-  if (data_ended_) return false;
-  if (watcher_ != nullptr) watcher_->block_leaving();
+long Channel::read_block() {
+  if (worker_ != nullptr && worker_->busy()) {
+    BlockWorker::Result read = worker_->finish();
+    if (read.error != 0) return read.error;
+    std::swap(block_, next_block_);
+    return static_cast<long>(read.done);
+  }
   long got;
   do {
     got = files_.read(handle_, block_.get(), kInputBlock);
   } while (got == -EINTR);
+  return got;
+}
+
+bool Channel::load_block() {
+  if (data_ended_) return false;
+  if (watcher_ != nullptr) watcher_->block_leaving();
+  long got = read_block();
   if (got < 0) fail_with_errno(got);
   std::size_t size = static_cast<std::size_t>(got);
   read_index_ = 0;
@@ -66,6 +81,8 @@ bool Channel::load_block() {
   }
   data_end_ = size;
   block_[size] = kEndMark;
+  // The next block is read while this one is taken; after the end nothing more is read.
+  if (worker_ != nullptr && !data_ended_) worker_->start_read(next_block_.get(), kInputBlock);
   return size > 0;
 }
 

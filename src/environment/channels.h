@@ -129,6 +129,7 @@ class Channel {
  private:
   int read_byte_after_block();
   bool load_block();
+  long read_block();
   void write_large(std::string_view bytes);
   void write_block_now();
   void hand_block_to_worker();
@@ -148,6 +149,7 @@ class Channel {
   // Input: the block, the next byte's index, where the data in the block ends, and whether the
   // data ended there (an end mark, or the end of the file).
   std::unique_ptr<std::uint8_t[]> block_;
+  std::unique_ptr<std::uint8_t[]> next_block_;  // being read by the worker
   std::size_t read_index_ = 0;
   std::size_t data_end_ = 0;
   bool data_ended_ = false;
@@ -160,8 +162,8 @@ class Channel {
   std::size_t fill_ = 0;
   PendingOutput pending_;
 
-  // Writes the last block while the channel fills the next one; only where the file layer allows
-  // it for the handle.
+  // Reads the next block while the channel takes this one, or writes the last block while it
+  // fills the next; only where the file layer allows it for the handle.
   std::unique_ptr<BlockWorker> worker_;
 };
 

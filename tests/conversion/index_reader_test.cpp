@@ -526,6 +526,7 @@ TEST_F(IndexReaderTest, RecordsReadWithTheScannerAreTheRecordsReadAlone) {
     std::vector<std::string> records[2];
     for (int with_scanner = 0; with_scanner < 2; ++with_scanner) {
       MemoryFileSystem files;
+      files.background_io = with_scanner == 1;  // and the blocks read ahead
       files.largest_read = largest_read;
       files.files["VORNAK.IDX"] = file;
       ChannelSet set(files);

@@ -260,6 +260,39 @@ TEST_F(ChannelTest, WritingBehindKeepsTheOrderAndTheFullDiskRule) {
   }
 }
 
+// Blocks read ahead by the helper thread: the same bytes, the end mark and the read error at the
+// same place as when the channel reads each block when it needs it.
+TEST_F(ChannelTest, ReadingAheadDeliversTheSameBytesAndErrors) {
+  std::string file;
+  for (int i = 0; file.size() < 3 * Channel::kInputBlock; ++i) file += std::to_string(i) + ",";
+  std::string marked = file;
+  marked[2 * Channel::kInputBlock + 5] = '\x1A';
+  auto read_through = [&](const std::string& bytes, long error_after, std::size_t largest,
+                          bool ahead) {
+    MemoryFileSystem files;
+    files.background_io = ahead;
+    files.files["IN"] = bytes;
+    files.read_error_after = error_after;
+    files.largest_read = largest;
+    ChannelSet channels(files);
+    std::string got;
+    int error = error_of([&] {
+      channels.open_channel(1, "IN", "I", 128);
+      Channel& in = channels.input(1);
+      while (!in.at_end_of_data()) got.push_back(static_cast<char>(in.read_byte()));
+    });
+    return std::to_string(error) + "|" + got;
+  };
+  const long block = static_cast<long>(Channel::kInputBlock);
+  for (const std::string* bytes : {&file, &marked})
+    for (long error_after : {-1L, 0L, 1L, 70000L, block, block + 1, 2 * block + 5, 3 * block})
+      for (std::size_t largest : {static_cast<std::size_t>(-1), std::size_t{7000}}) {
+        SCOPED_TRACE(std::to_string(error_after) + " " + std::to_string(largest));
+        EXPECT_EQ(read_through(*bytes, error_after, largest, true),
+                  read_through(*bytes, error_after, largest, false));
+      }
+}
+
 TEST_F(ChannelTest, ReadErrorBecomes72) {
   fs.files["IN"] = std::string(200000, 'a');
   fs.read_error_after = 70000;
