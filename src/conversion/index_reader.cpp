@@ -271,6 +271,7 @@ bool take_record_shape(Channel& input, const RecordShape& shape, IndexRecord& re
   record.type_code = shape.numbers[2];
   record.date = shape.numbers[3];
   assign(record.description, 3);
+  record.entry_line = std::string_view(shape.line, shape.line_size);
   return kept;
 }
 
@@ -331,6 +332,7 @@ bool read_index_record(ChannelSet& channels, int channel, IndexRecord& record,
                        RecordScanner* scanner) {
   // Each field reader asks for the channel; it cannot close within a record, so once is enough.
   Channel& input = channels.input(channel);
+  record.entry_line = {};
   if (scanner != nullptr) {
     if (const RecordShape* shape = scanner->shape_here())
       return take_record_shape(input, *shape, record);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "conversion/plain_line.h"
 #include "environment/helper_thread.h"
 
 #if defined(__SSE2__)
@@ -61,6 +62,8 @@ void RecordScanner::start_scan() {
     if (!lane.thread.joinable()) {
       lane.most_shapes = Channel::kInputBlock / kShortestRecord + 1;
       lane.shapes = std::make_unique_for_overwrite<RecordShape[]>(lane.most_shapes);
+      lane.lines_room = Channel::kInputBlock + kLongestPlainLine + kPlainLineSpill;
+      lane.lines = std::make_unique_for_overwrite<char[]>(lane.lines_room);
       lane.thread = start_helper_thread([&lane] { run(lane); });
     }
     const std::uint8_t* cut = i + 1 == kLanes || static_cast<std::size_t>(end - from) <= share
@@ -131,17 +134,37 @@ void RecordScanner::run(Lane& lane) {
   }
 }
 
+// The entry line of a plain record, into the lane's lines.
+void RecordScanner::make_line(Lane& lane, RecordShape& shape, std::size_t& lines_used) {
+  const auto* start = reinterpret_cast<const char*>(shape.start);
+  std::string_view name(start + shape.text_at[2], shape.text_size[2]);
+  std::string_view description(start + shape.text_at[3], shape.text_size[3]);
+  if (name.size() > kLetterPlace || description.size() > kLongestDescription ||
+      !is_plain_value(shape.numbers[1]) || !is_plain_value(shape.numbers[3]) ||
+      lines_used + kLongestPlainLine + kPlainLineSpill > lane.lines_room)
+    return;
+  char* line = lane.lines.get() + lines_used;
+  shape.line = line;
+  shape.line_size = static_cast<std::uint32_t>(
+      make_plain_line(line, 0, name, shape.numbers[2] == kBinaryTypeCode,
+                      static_cast<std::uint32_t>(shape.numbers[1]),
+                      static_cast<std::uint32_t>(shape.numbers[3]), description));
+  lines_used += shape.line_size;
+}
+
 // Shapes are looked for record after record; where a record is not of the common shape, the scan
 // goes on where the next line starts. That is a guess, as is where a lane starts: a shape counts
 // only where the reader gets to it.
 void RecordScanner::scan(Lane& lane) {
   std::size_t count = 0;
+  std::size_t lines_used = 0;
   const std::uint8_t* p = lane.from;
   const std::uint8_t* data_end = lane.data_end;
   while (p < lane.end && static_cast<std::size_t>(data_end - p) >= kShapeWindow &&
          count < lane.most_shapes && !lane.stop.load(std::memory_order_relaxed)) {
     RecordShape& shape = lane.shapes[count];
     if (find_record_shape(p, static_cast<std::size_t>(data_end - p), shape)) {
+      make_line(lane, shape, lines_used);
       p += shape.length;
       if (++count % kPublishEvery == 0) lane.published.store(count, std::memory_order_release);
       continue;

@@ -1,5 +1,6 @@
-// Finds the shapes of the index's records ahead of the reader, in helper threads: while the
-// reader takes one record, the scanner looks at the ones after it in the same block. A shape
+// Finds the shapes of the index's records ahead of the reader, in helper threads, and makes the
+// entry lines of the plain ones: while the reader takes one record, the scanner looks at the ones
+// after it in the same block. A shape
 // depends on the block's bytes alone, and the reader takes one only for the record that starts at
 // its own position, so what it reads is the same with or without the scanner; the scanner only
 // takes that work off the reader's thread. It leaves a block before the channel loads the next.
@@ -52,6 +53,8 @@ class RecordScanner final : public BlockWatcher {
     const std::uint8_t* data_end = nullptr;
     std::unique_ptr<RecordShape[]> shapes;
     std::size_t most_shapes = 0;
+    std::unique_ptr<char[]> lines;  // the entry lines made ahead for the shapes
+    std::size_t lines_room = 0;
     std::atomic<std::uint32_t> job{0};       // one more for each scan
     std::atomic<std::uint32_t> finished{0};  // the last scan that has ended
     std::atomic<std::size_t> published{0};   // the shapes of the present scan ready to take
@@ -67,6 +70,7 @@ class RecordScanner final : public BlockWatcher {
   void start_scan();
   static void run(Lane& lane);
   static void scan(Lane& lane);
+  static void make_line(Lane& lane, RecordShape& shape, std::size_t& lines_used);
 
   Channel& input_;
   Lane lanes_[kLanes];

@@ -20,6 +20,9 @@ struct RecordShape {
   std::uint8_t text_at[4] = {};         // the texts' first bytes, counted from the start
   std::uint8_t text_size[4] = {};
   float numbers[4] = {};
+  // The record's entry line, when the scanner made it ahead; empty otherwise.
+  const char* line = nullptr;
+  std::uint32_t line_size = 0;
 };
 
 // The shape of the record at `data`, of which `ready` bytes are the index's data (and the slack

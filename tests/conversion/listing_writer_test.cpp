@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "conversion/plain_line.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 #include "support/memory_file_system.h"
@@ -149,7 +150,16 @@ struct WrittenLine {
   std::size_t text_space_taken;
   bool operator==(const WrittenLine&) const = default;
 };
-WrittenLine write_line(const IndexRecord& record, bool after_a_line) {
+WrittenLine write_line(IndexRecord record, bool after_a_line, bool made_ahead = false) {
+  // The line as the scanner makes it ahead, for the writer to take.
+  char made[kLongestPlainLine + kPlainLineSpill];
+  if (made_ahead && record.file_name.size() <= kLetterPlace &&
+      record.description.size() <= kLongestDescription && is_plain_value(record.length) &&
+      is_plain_value(record.date))
+    record.entry_line = std::string_view(
+        made, make_plain_line(made, 0, record.file_name.view(), record.type_code == 8,
+                              static_cast<std::uint32_t>(record.length),
+                              static_cast<std::uint32_t>(record.date), record.description.view()));
   const std::string first = "FIRST.ZIP     A       1       2  first\r\n";
   std::size_t before = text_space().in_use();
   MemoryFileSystem files;
@@ -182,6 +192,9 @@ TEST_F(ListingWriterTest, LinesMadeInOneGoAreThePicturesLines) {
                                       std::string(254, 'd'),
                                       std::string(255, 'd')};
   auto same_line = [](const IndexRecord& record) {
+    ASSERT_EQ(write_line(record, true, true), write_line(record, false))
+        << record.file_name.view() << " " << record.length << " " << record.date << " "
+        << record.description.size();
     ASSERT_EQ(write_line(record, true), write_line(record, false))
         << record.file_name.view() << " " << record.length << " " << record.date << " "
         << record.description.size();
