@@ -44,18 +44,21 @@ RecordScanner::~RecordScanner() {
   input_.watch_block(nullptr);
   for (Lane& lane : lanes_) {
     if (!lane.thread.joinable()) continue;
-    lane.quit.store(true, std::memory_order_relaxed);
-    lane.job.fetch_add(1, std::memory_order_release);
-    lane.job.notify_one();
+    lane.state.store(kQuit, std::memory_order_release);
+    lane.state.notify_one();
     lane.thread.join();
   }
 }
 
-// The block from the read position on, cut where a line starts after each equal share.
+// The block from the read position on, cut where a line starts after each lane's share. The
+// reader starts where the first lane starts and soon takes records as fast as that lane finds
+// them; each later lane starts ahead and keeps ahead for a stretch about three times as long as
+// the stretches before it: so the first stretch is short.
 void RecordScanner::start_scan() {
+  static_assert(kLanes == 3);
+  static constexpr std::size_t kTwelfths[kLanes] = {1, 3, 8};
   const std::uint8_t* from = input_.ready_data();
   const std::uint8_t* end = from + input_.ready_size();
-  const std::size_t share = (input_.ready_size() + kLanes - 1) / kLanes;
   lanes_started_ = 0;
   for (int i = 0; i < kLanes && from < end; ++i) {
     Lane& lane = lanes_[i];
@@ -66,6 +69,7 @@ void RecordScanner::start_scan() {
       lane.lines = std::make_unique_for_overwrite<char[]>(lane.lines_room);
       lane.thread = start_helper_thread([&lane] { run(lane); });
     }
+    const std::size_t share = input_.ready_size() * kTwelfths[i] / 12;
     const std::uint8_t* cut = i + 1 == kLanes || static_cast<std::size_t>(end - from) <= share
                                   ? end
                                   : next_line_start(from + share, end);
@@ -74,8 +78,8 @@ void RecordScanner::start_scan() {
     lane.data_end = end;
     lane.published.store(0, std::memory_order_relaxed);
     lane.stop.store(false, std::memory_order_relaxed);
-    lane.job.fetch_add(1, std::memory_order_release);
-    lane.job.notify_one();
+    lane.state.store(kPosted, std::memory_order_release);
+    lane.state.notify_one();
     ++lanes_started_;
     from = cut;
   }
@@ -109,28 +113,34 @@ const RecordShape* RecordScanner::shape_here() {
 
 void RecordScanner::block_leaving() {
   if (scanning_) {
-    for (int i = 0; i < lanes_started_; ++i) lanes_[i].stop.store(true, std::memory_order_relaxed);
-    for (int i = 0; i < lanes_started_; ++i)
-      while (!lanes_[i].done()) spin_pause();
+    for (int i = 0; i < lanes_started_; ++i) {
+      Lane& lane = lanes_[i];
+      int posted = kPosted;
+      if (lane.state.compare_exchange_strong(posted, kCancelled, std::memory_order_acq_rel))
+        continue;  // its thread never took it
+      lane.stop.store(true, std::memory_order_relaxed);
+      while (lane.state.load(std::memory_order_acquire) != kDone) spin_pause();
+    }
     scanning_ = false;
   }
   block_done_ = false;
 }
 
 void RecordScanner::run(Lane& lane) {
-  std::uint32_t seen = 0;
   for (;;) {
-    std::uint32_t job;
-    for (int spins = 0; (job = lane.job.load(std::memory_order_acquire)) == seen; ++spins) {
+    int state = lane.state.load(std::memory_order_acquire);
+    for (int spins = 0; state != kPosted && state != kQuit; ++spins) {
       if (spins < kSpinsBeforeSleep)
         spin_pause();
       else
-        lane.job.wait(seen, std::memory_order_acquire);
+        lane.state.wait(state, std::memory_order_acquire);
+      state = lane.state.load(std::memory_order_acquire);
     }
-    seen = job;
-    if (lane.quit.load(std::memory_order_relaxed)) return;
+    if (state == kQuit) return;
+    if (!lane.state.compare_exchange_strong(state, kRunning, std::memory_order_acq_rel))
+      continue;  // cancelled in between
     scan(lane);
-    lane.finished.store(job, std::memory_order_release);
+    lane.state.store(kDone, std::memory_order_release);
   }
 }
 

@@ -45,8 +45,9 @@ class RecordScanner final : public BlockWatcher {
   static constexpr int kLanesWanted = kLanes;
 
  private:
-  // One stretch of the block and its thread. The stretch is set before `job` changes; `shapes`
-  // is filled before `published` grows.
+  // One stretch of the block and its thread. The stretch is set before the lane is posted;
+  // `shapes` is filled before `published` grows.
+  enum State : int { kIdle, kPosted, kRunning, kDone, kCancelled, kQuit };
   struct Lane {
     const std::uint8_t* from = nullptr;
     const std::uint8_t* end = nullptr;  // the lane's last record starts before this
@@ -55,16 +56,12 @@ class RecordScanner final : public BlockWatcher {
     std::size_t most_shapes = 0;
     std::unique_ptr<char[]> lines;  // the entry lines made ahead for the shapes
     std::size_t lines_room = 0;
-    std::atomic<std::uint32_t> job{0};       // one more for each scan
-    std::atomic<std::uint32_t> finished{0};  // the last scan that has ended
-    std::atomic<std::size_t> published{0};   // the shapes of the present scan ready to take
-    std::atomic<bool> stop{false};           // the scan is to end now
-    std::atomic<bool> quit{false};           // the thread is to end
+    // Posted by the reader; running once the thread has taken it, and then done; a scan still
+    // posted when its block leaves is cancelled, so the reader never waits for a thread to wake.
+    std::atomic<int> state{kIdle};
+    std::atomic<std::size_t> published{0};  // the shapes of the present scan ready to take
+    std::atomic<bool> stop{false};          // the running scan is to end now
     std::thread thread;
-
-    bool done() const {
-      return finished.load(std::memory_order_acquire) == job.load(std::memory_order_relaxed);
-    }
   };
 
   void start_scan();
