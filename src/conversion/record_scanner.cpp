@@ -108,6 +108,10 @@ const RecordShape* RecordScanner::shape_here() {
   if (cursor_ >= known_ || lane.shapes[cursor_].start != here) return nullptr;
   // The shapes were made on another core: fetched a few records ahead of their use.
   __builtin_prefetch(&lane.shapes[cursor_ + 8]);
+  if (cursor_ + 4 < known_) {
+    __builtin_prefetch(lane.shapes[cursor_ + 4].line);
+    __builtin_prefetch(lane.shapes[cursor_ + 4].line + 64);
+  }
   return &lane.shapes[cursor_++];
 }
 
