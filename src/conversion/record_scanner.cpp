@@ -32,7 +32,7 @@ const std::uint8_t* next_line_start(const std::uint8_t* from, const std::uint8_t
 }  // namespace
 
 bool scanning_helps() {
-  return std::thread::hardware_concurrency() >= 1 + RecordScanner::kLanesWanted;
+  return std::thread::hardware_concurrency() >= 1 + RecordScanner::kLanes;
 }
 
 RecordScanner::RecordScanner(Channel& input) : input_(input) {
@@ -99,18 +99,19 @@ const RecordShape* RecordScanner::shape_here() {
     ++lane_;
     cursor_ = known_ = 0;
   }
-  // Never a wait: a shape not found yet is the reader's to find, and the lane's later ones
-  // may still be ready in time.
-  // The count is asked for only when the known shapes are used up: its line is the lane's.
+  // Never a wait: a shape not found yet is the reader's to find, and the lane's later ones may
+  // still be ready in time. The count is asked for only when the known shapes are used up, since
+  // its cache line is the lane's.
   Lane& lane = lanes_[lane_];
   if (cursor_ >= known_) known_ = lane.published.load(std::memory_order_acquire);
   while (cursor_ < known_ && lane.shapes[cursor_].start < here) ++cursor_;
   if (cursor_ >= known_ || lane.shapes[cursor_].start != here) return nullptr;
-  // The shapes were made on another core: fetched a few records ahead of their use.
-  __builtin_prefetch(&lane.shapes[cursor_ + 8]);
-  if (cursor_ + 4 < known_) {
-    __builtin_prefetch(lane.shapes[cursor_ + 4].line);
-    __builtin_prefetch(lane.shapes[cursor_ + 4].line + 64);
+  // The shapes and lines were made on another core: fetched a few records ahead of their use.
+  if (cursor_ + 8 < known_) __builtin_prefetch(&lane.shapes[cursor_ + 8]);
+  if (cursor_ + 4 < known_ && lane.shapes[cursor_ + 4].line_size != 0) {
+    const char* line = lane.shapes[cursor_ + 4].line;
+    __builtin_prefetch(line);
+    __builtin_prefetch(line + 64);
   }
   return &lane.shapes[cursor_++];
 }

@@ -1,9 +1,9 @@
 // Finds the shapes of the index's records ahead of the reader, in helper threads, and makes the
 // entry lines of the plain ones: while the reader takes one record, the scanner looks at the ones
-// after it in the same block. A shape
-// depends on the block's bytes alone, and the reader takes one only for the record that starts at
-// its own position, so what it reads is the same with or without the scanner; the scanner only
-// takes that work off the reader's thread. It leaves a block before the channel loads the next.
+// after it in the same block. A shape depends on the block's bytes alone, and the reader takes one
+// only for the record that starts at its own position, so what it reads is the same with or
+// without the scanner; the scanner only takes work off the reader's thread, and the reader never
+// waits for it. It leaves a block before the channel loads the next.
 #pragma once
 
 #include <atomic>
@@ -19,6 +19,10 @@ namespace vornak {
 
 class RecordScanner final : public BlockWatcher {
  public:
+  // Finding a shape takes longer than taking it: the block is cut in this many stretches, each
+  // scanned by a thread of its own.
+  static constexpr int kLanes = 3;
+
   // Attached to the input channel for its life. The threads start with the first block worth
   // scanning.
   explicit RecordScanner(Channel& input);
@@ -37,14 +41,6 @@ class RecordScanner final : public BlockWatcher {
   // The shortest common record: three empty texts, four one-digit numbers, an empty description
   // and a line end.
   static constexpr std::size_t kShortestRecord = 20;
-  // Finding a shape takes longer than taking it: the block is cut in this many stretches, each
-  // scanned by a thread of its own.
-  static constexpr int kLanes = 3;
-
- public:
-  static constexpr int kLanesWanted = kLanes;
-
- private:
   // One stretch of the block and its thread. The stretch is set before the lane is posted;
   // `shapes` is filled before `published` grows.
   enum State : int { kIdle, kPosted, kRunning, kDone, kCancelled, kQuit };

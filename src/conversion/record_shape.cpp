@@ -77,6 +77,7 @@ bool find_record_shape(const std::uint8_t* data, std::size_t ready, RecordShape&
   const std::uint8_t* next = after_common_separator(data + at[7] + 1, data + ready);
   if (next == nullptr) return false;
 
+  shape.line = nullptr;
   shape.line_size = 0;
   shape.start = data;
   shape.length = static_cast<std::uint32_t>(next - data);

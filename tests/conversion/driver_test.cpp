@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "conversion/index_reader.h"
 #include "conversion/listing_writer.h"
 #include "environment/errors.h"
 #include "environment/run_frame.h"
@@ -159,6 +160,61 @@ TEST_F(DriverTest, HeadingAtEveryChangeOfThePairOnALargeIndex) {
   const std::string& listing = files.files["VORNAK.LST"];
   ASSERT_EQ(listing.size(), expected.size());
   EXPECT_TRUE(listing == expected);
+}
+
+// The listing of an index of every kind of record, from the whole program (with its helper
+// threads, on files that allow them) and from a plain loop of reading and writing on one thread.
+TEST_F(DriverTest, ListingIsTheOneThreadLoopsListing) {
+  std::string index;
+  for (int i = 0; index.size() < 3 * Channel::kInputBlock; ++i) {
+    std::string n = std::to_string(i);
+    std::string dir = "\"VK1:\",\"<D" + std::to_string(i / 700) + ">\",";
+    switch (i % 10) {
+      case 3:  // a name past the type letter's column
+        index += dir + "\"A-LONG-NAME-" + n + ".TXT\",1,2,8,870415,\"long name\"\r\n";
+        break;
+      case 5:  // a length of eight digits
+        index += dir + "\"F" + n + "\",1,12345678,7,870415,\"eight digits\"\r\n";
+        break;
+      case 7:  // not the common shape
+        index += "VK1:,<D" + std::to_string(i / 700) + ">,F" + n + ", 1,2,8,870415,plain\r\n";
+        break;
+      default:
+        index += dir + "\"F" + n + ".ZIP\"," + std::to_string(i % 7) + "," + n + ",8,8" + n +
+                 ",\"" + std::string(static_cast<std::size_t>(i % 80), 'd') + "\"\r\n";
+    }
+  }
+  files.files["VORNAK.IDX"] = index;
+  files.background_io = true;
+  ASSERT_EQ(run(), 0);
+  const std::string whole = files.files["VORNAK.LST"];
+
+  MemoryFileSystem alone;
+  alone.files["VORNAK.IDX"] = index;
+  {
+    ChannelSet channels(alone);
+    channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
+    channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
+    ListingWriter writer(channels, kListingChannel, clock, "HOST");
+    writer.write_title();
+    IndexRecord record;
+    Text last_prefix, last_name;
+    while (!index_at_end(channels, kIndexChannel)) {
+      read_index_record(channels, kIndexChannel, record);
+      if (!(record.dir_prefix == last_prefix) || !(record.dir_name == last_name)) {
+        writer.write_directory_heading(record);
+        last_prefix = record.dir_prefix;
+        last_name = record.dir_name;
+      }
+      writer.write_entry_line(record);
+    }
+    channels.close_all_channels();
+  }
+  const std::string& one_thread = alone.files["VORNAK.LST"];
+  ASSERT_EQ(whole.size(), one_thread.size());
+  EXPECT_TRUE(whole == one_thread);
+  EXPECT_NE(whole.find("A-LONG-NAME-3.TXT\r\n              B"), std::string::npos);
+  EXPECT_NE(whole.find("A %12345678 "), std::string::npos);
 }
 
 }  // namespace
