@@ -114,12 +114,13 @@ bool ListingWriter::write_plain_entry_line(Channel& out, const IndexRecord& reco
   // pieces made before the one that did not fit, as it would the general way.
   std::size_t made = lead + 1;
   try {
-    picture_.charge_piece(kLengthPiece);
+    TextSpace::Charges charges(text_space());
+    picture_.charge_piece(charges, kLengthPiece);
     made += kLengthPiece;
-    picture_.charge_piece(kDatePiece);
+    picture_.charge_piece(charges, kDatePiece);
     made += kDatePiece;
-    charge_joined(1 + description);
-    picture_.charge_piece(1 + description);
+    charge_joined(charges, 1 + description);
+    picture_.charge_piece(charges, 1 + description);
   } catch (const RunError&) {
     out.commit(made);
     throw;

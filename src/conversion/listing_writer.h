@@ -49,6 +49,10 @@ class ListingWriter {
     text_space().recharge(joined_charge_, size);
     joined_charge_ = size;
   }
+  void charge_joined(TextSpace::Charges& charges, std::size_t size) {
+    charges.recharge(joined_charge_, size);
+    joined_charge_ = size;
+  }
   // The common entry line, made in the block in one go; false, with nothing written, when the
   // record or the block needs the general way.
   bool write_plain_entry_line(Channel& out, const IndexRecord& record);

@@ -51,6 +51,10 @@ class Picture {
     text_space().recharge(piece_charge_, length);
     piece_charge_ = length;
   }
+  void charge_piece(TextSpace::Charges& charges, std::size_t length) {
+    charges.recharge(piece_charge_, length);
+    piece_charge_ = length;
+  }
 
  private:
   // Leading text, the field, trailing text, with room to spare: neither literal run can reach
