@@ -52,11 +52,11 @@ RecordScanner::~RecordScanner() {
 
 // The block from the read position on, cut where a line starts after each lane's share. The
 // reader starts where the first lane starts and soon takes records as fast as that lane finds
-// them; each later lane starts ahead and keeps ahead for a stretch about three times as long as
-// the stretches before it: so the first stretch is short.
+// them; the second lane starts ahead and keeps ahead for a stretch about three times as long as
+// the first: so the first stretch is the short one.
 void RecordScanner::start_scan() {
-  static_assert(kLanes == 3);
-  static constexpr std::size_t kTwelfths[kLanes] = {1, 3, 8};
+  static_assert(kLanes == 2);
+  static constexpr std::size_t kTwelfths[kLanes] = {3, 9};
   const std::uint8_t* from = input_.ready_data();
   const std::uint8_t* end = from + input_.ready_size();
   lanes_started_ = 0;

@@ -21,7 +21,7 @@ class RecordScanner final : public BlockWatcher {
  public:
   // Finding a shape takes longer than taking it: the block is cut in this many stretches, each
   // scanned by a thread of its own.
-  static constexpr int kLanes = 3;
+  static constexpr int kLanes = 2;
 
   // Attached to the input channel for its life. The threads start with the first block worth
   // scanning.
