@@ -1,7 +1,5 @@
 #include "conversion/listing_writer.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 

@@ -46,8 +46,8 @@ class ListingWriter {
   void end_line() { channels_.write_line_end(channel_); }
   std::string_view join_blank_and(const Text& description);
   void charge_joined(std::size_t size) {
-    text_space().recharge(joined_charge_, size);
-    joined_charge_ = size;
+    TextSpace::Charges charges(text_space());
+    charge_joined(charges, size);
   }
   void charge_joined(TextSpace::Charges& charges, std::size_t size) {
     charges.recharge(joined_charge_, size);

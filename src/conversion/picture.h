@@ -48,8 +48,8 @@ class Picture {
   // The text space charge for a piece of `length` bytes laid out by the caller as this picture
   // lays it out, in place of the last piece's.
   void charge_piece(std::size_t length) {
-    text_space().recharge(piece_charge_, length);
-    piece_charge_ = length;
+    TextSpace::Charges charges(text_space());
+    charge_piece(charges, length);
   }
   void charge_piece(TextSpace::Charges& charges, std::size_t length) {
     charges.recharge(piece_charge_, length);
