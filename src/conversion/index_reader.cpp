@@ -249,8 +249,9 @@ const std::uint8_t* take_whole_number(const std::uint8_t* p, const std::uint8_t*
 bool take_record_shape(Channel& input, const RecordShape& shape, IndexRecord& record) {
   const auto* start = reinterpret_cast<const char*>(shape.start);
   input.skip_ready(shape.length);
+  TextSpace::Charges charges(text_space());
   auto assign = [&](Text& field, int i) {
-    field.assign(start + shape.text_at[i], shape.text_size[i]);
+    field.assign(charges, std::string_view(start + shape.text_at[i], shape.text_size[i]));
   };
   // The directory mostly stays: its texts keep their bytes, and the heading test that follows
   // then reads bytes not just stored.
@@ -260,7 +261,7 @@ bool take_record_shape(Channel& input, const RecordShape& shape, IndexRecord& re
       assign(field, i);
       return false;
     }
-    text_space().recharge(field.size(), field.size());  // the check the assignment makes
+    charges.recharge(field.size(), field.size());  // the check the assignment makes
     return true;
   };
   bool kept = keep_or_assign(record.dir_prefix, 0);

@@ -36,7 +36,12 @@ class Text {
   ~Text() { text_space().give(size_); }
 
   void assign(std::string_view bytes) {
-    text_space().recharge(size_, bytes.size());
+    TextSpace::Charges charges(text_space());
+    assign(charges, bytes);
+  }
+  // The same, charged among other charges in a row.
+  void assign(TextSpace::Charges& charges, std::string_view bytes) {
+    charges.recharge(size_, bytes.size());
     if (bytes.size() > capacity_) grow(bytes.size());
     copy_bytes(bytes_.get(), bytes.data(), bytes.size());
     size_ = bytes.size();

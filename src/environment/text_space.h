@@ -21,7 +21,7 @@ class TextSpace {
 
   // Several charges in a row, each checked as `recharge` checks it, the count kept in a
   // register and stored once at the end; when one does not fit, the ones before it stay and 14
-  // is raised.
+  // is raised. While one lives, every charge must go through it.
   class Charges {
    public:
     explicit Charges(TextSpace& space)
