@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "conversion/plain_line.h"
+#include "environment/byte_copy.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 
@@ -102,7 +103,7 @@ bool ListingWriter::write_plain_entry_line(Channel& out, const IndexRecord& reco
   __builtin_prefetch(line + kPrefetchAhead, 1);
   const std::size_t lead = kLetterPlace - out.column();
   if (!record.entry_line.empty() && out.column() == 0)
-    std::memcpy(line, record.entry_line.data(), record.entry_line.size());
+    copy_bytes(line, record.entry_line.data(), record.entry_line.size());
   else
     make_plain_line(line, out.column(), record.file_name.view(),
                     record.type_code == kBinaryTypeCode, static_cast<std::uint32_t>(record.length),

@@ -1,6 +1,6 @@
-// Copies and comparisons of a few bytes at a time. Fields and pieces on the record path are mostly
-// under 64 bytes, where a call into the library's memcpy or memcmp costs more than the work: those
-// sizes are done inline.
+// Copies and comparisons of a few bytes at a time. Fields, pieces and lines on the record path are
+// mostly under 128 bytes, where a call into the library's memcpy or memcmp costs more than the
+// work: those sizes are done inline.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,14 @@ namespace vornak {
 inline void copy_bytes(void* destination, const void* source, std::size_t count) {
   auto* to = static_cast<unsigned char*>(destination);
   const auto* from = static_cast<const unsigned char*>(source);
-  if (count > 64) {
+  if (count > 128) {
     std::memcpy(to, from, count);
+  } else if (count > 64) {
+    unsigned char head[64], tail[64];  // two overlapping halves cover 65 to 128 bytes
+    std::memcpy(head, from, 64);
+    std::memcpy(tail, from + count - 64, 64);
+    std::memcpy(to, head, 64);
+    std::memcpy(to + count - 64, tail, 64);
   } else if (count > 32) {
     unsigned char head[32], tail[32];  // two overlapping halves cover 33 to 64 bytes
     std::memcpy(head, from, 32);
