@@ -12,8 +12,6 @@
 namespace vornak {
 namespace {
 
-// A scanner waits this many turns for its next block before it sleeps.
-constexpr int kSpinsBeforeSleep = 20000;
 // Shapes are made known to the reader this many at a time.
 constexpr std::size_t kPublishEvery = 16;
 
@@ -133,12 +131,11 @@ void RecordScanner::block_leaving() {
 
 void RecordScanner::run(Lane& lane) {
   for (;;) {
+    // A lane is done long before the next block comes: it sleeps at once, and leaves the
+    // machine to the reader.
     int state = lane.state.load(std::memory_order_acquire);
-    for (int spins = 0; state != kPosted && state != kQuit; ++spins) {
-      if (spins < kSpinsBeforeSleep)
-        spin_pause();
-      else
-        lane.state.wait(state, std::memory_order_acquire);
+    while (state != kPosted && state != kQuit) {
+      lane.state.wait(state, std::memory_order_acquire);
       state = lane.state.load(std::memory_order_acquire);
     }
     if (state == kQuit) return;
