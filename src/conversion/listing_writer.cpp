@@ -93,10 +93,9 @@ std::string_view ListingWriter::join_blank_and(const Text& description) {
 bool ListingWriter::write_plain_entry_line(Channel& out, const IndexRecord& record) {
   const std::size_t name = record.file_name.size();
   const std::size_t description = record.description.size();
-  if (out.column() > kLetterPlace || name > kLetterPlace - out.column() ||
-      description > kLongestDescription || !is_plain_value(record.length) ||
-      !is_plain_value(record.date) || pending_numeric_fault() != 0 ||
-      out.room() < kLongestPlainLine + kPlainLineSpill || !entry_picture_set_)
+  if (!is_plain_line(out.column(), name, record.length, record.date, description) ||
+      pending_numeric_fault() != 0 || out.room() < kLongestPlainLine + kPlainLineSpill ||
+      !entry_picture_set_)
     return false;
 
   char* line = out.room_data();

@@ -26,6 +26,14 @@ inline bool is_plain_value(float value) {
          value == static_cast<float>(static_cast<std::uint32_t>(value));
 }
 
+// True when a record's line from `column` (0-based) is a plain line: the name fits before the
+// letter, the length and date are plain values, and the description's piece is not cut.
+inline bool is_plain_line(std::size_t column, std::size_t name_size, float length, float date,
+                          std::size_t description_size) {
+  return column <= kLetterPlace && name_size <= kLetterPlace - column &&
+         description_size <= kLongestDescription && is_plain_value(length) && is_plain_value(date);
+}
+
 // The line's bytes from `column` (0-based, at most the letter's place, with a name that fits
 // before the letter) to its line end, made at `out`, which has room for kLongestPlainLine +
 // kPlainLineSpill bytes; returns how many.

@@ -151,8 +151,7 @@ void RecordScanner::make_line(Lane& lane, RecordShape& shape, std::size_t& lines
   const auto* start = reinterpret_cast<const char*>(shape.start);
   std::string_view name(start + shape.text_at[2], shape.text_size[2]);
   std::string_view description(start + shape.text_at[3], shape.text_size[3]);
-  if (name.size() > kLetterPlace || description.size() > kLongestDescription ||
-      !is_plain_value(shape.numbers[1]) || !is_plain_value(shape.numbers[3]) ||
+  if (!is_plain_line(0, name.size(), shape.numbers[1], shape.numbers[3], description.size()) ||
       lines_used + kLongestPlainLine + kPlainLineSpill > lane.lines_room)
     return;
   char* line = lane.lines.get() + lines_used;

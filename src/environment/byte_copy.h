@@ -9,41 +9,32 @@
 
 namespace vornak {
 
+// Two overlapping pieces of `Size` bytes, the first and the last, cover any count from Size to
+// 2 * Size. Both are read before either is written.
+template <std::size_t Size>
+inline void copy_halves(unsigned char* to, const unsigned char* from, std::size_t count) {
+  unsigned char head[Size], tail[Size];
+  std::memcpy(head, from, Size);
+  std::memcpy(tail, from + count - Size, Size);
+  std::memcpy(to, head, Size);
+  std::memcpy(to + count - Size, tail, Size);
+}
+
 inline void copy_bytes(void* destination, const void* source, std::size_t count) {
   auto* to = static_cast<unsigned char*>(destination);
   const auto* from = static_cast<const unsigned char*>(source);
   if (count > 128) {
     std::memcpy(to, from, count);
   } else if (count > 64) {
-    unsigned char head[64], tail[64];  // two overlapping halves cover 65 to 128 bytes
-    std::memcpy(head, from, 64);
-    std::memcpy(tail, from + count - 64, 64);
-    std::memcpy(to, head, 64);
-    std::memcpy(to + count - 64, tail, 64);
+    copy_halves<64>(to, from, count);
   } else if (count > 32) {
-    unsigned char head[32], tail[32];  // two overlapping halves cover 33 to 64 bytes
-    std::memcpy(head, from, 32);
-    std::memcpy(tail, from + count - 32, 32);
-    std::memcpy(to, head, 32);
-    std::memcpy(to + count - 32, tail, 32);
+    copy_halves<32>(to, from, count);
   } else if (count >= 16) {
-    unsigned char head[16], tail[16];  // two overlapping halves cover 16 to 32 bytes
-    std::memcpy(head, from, 16);
-    std::memcpy(tail, from + count - 16, 16);
-    std::memcpy(to, head, 16);
-    std::memcpy(to + count - 16, tail, 16);
+    copy_halves<16>(to, from, count);
   } else if (count >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + count - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + count - 8, &tail, 8);
+    copy_halves<8>(to, from, count);
   } else if (count >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + count - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + count - 4, &tail, 4);
+    copy_halves<4>(to, from, count);
   } else if (count > 0) {
     unsigned char first = from[0], middle = from[count / 2], last = from[count - 1];
     to[0] = first;
@@ -52,27 +43,24 @@ inline void copy_bytes(void* destination, const void* source, std::size_t count)
   }
 }
 
-// The same for comparing: true when the `count` bytes at a and b are equal.
+// The same for comparing, one word for each half.
+template <class Word>
+inline bool same_halves(const unsigned char* x, const unsigned char* y, std::size_t count) {
+  Word x_head, x_tail, y_head, y_tail;
+  std::memcpy(&x_head, x, sizeof(Word));
+  std::memcpy(&x_tail, x + count - sizeof(Word), sizeof(Word));
+  std::memcpy(&y_head, y, sizeof(Word));
+  std::memcpy(&y_tail, y + count - sizeof(Word), sizeof(Word));
+  return ((x_head ^ y_head) | (x_tail ^ y_tail)) == 0;
+}
+
+// True when the `count` bytes at a and b are equal.
 inline bool same_bytes(const void* a, const void* b, std::size_t count) {
   const auto* x = static_cast<const unsigned char*>(a);
   const auto* y = static_cast<const unsigned char*>(b);
   if (count > 16) return std::memcmp(x, y, count) == 0;
-  if (count >= 8) {
-    std::uint64_t x_head, x_tail, y_head, y_tail;
-    std::memcpy(&x_head, x, 8);
-    std::memcpy(&x_tail, x + count - 8, 8);
-    std::memcpy(&y_head, y, 8);
-    std::memcpy(&y_tail, y + count - 8, 8);
-    return ((x_head ^ y_head) | (x_tail ^ y_tail)) == 0;
-  }
-  if (count >= 4) {
-    std::uint32_t x_head, x_tail, y_head, y_tail;
-    std::memcpy(&x_head, x, 4);
-    std::memcpy(&x_tail, x + count - 4, 4);
-    std::memcpy(&y_head, y, 4);
-    std::memcpy(&y_tail, y + count - 4, 4);
-    return ((x_head ^ y_head) | (x_tail ^ y_tail)) == 0;
-  }
+  if (count >= 8) return same_halves<std::uint64_t>(x, y, count);
+  if (count >= 4) return same_halves<std::uint32_t>(x, y, count);
   for (std::size_t i = 0; i < count; ++i)
     if (x[i] != y[i]) return false;
   return true;

@@ -153,9 +153,8 @@ struct WrittenLine {
 WrittenLine write_line(IndexRecord record, bool after_a_line, bool made_ahead = false) {
   // The line as the scanner makes it ahead, for the writer to take.
   char made[kLongestPlainLine + kPlainLineSpill];
-  if (made_ahead && record.file_name.size() <= kLetterPlace &&
-      record.description.size() <= kLongestDescription && is_plain_value(record.length) &&
-      is_plain_value(record.date))
+  if (made_ahead && is_plain_line(0, record.file_name.size(), record.length, record.date,
+                                  record.description.size()))
     record.entry_line = std::string_view(
         made, make_plain_line(made, 0, record.file_name.view(), record.type_code == 8,
                               static_cast<std::uint32_t>(record.length),
