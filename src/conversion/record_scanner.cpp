@@ -38,28 +38,25 @@ RecordScanner::RecordScanner(Channel& input) : input_(input) {
 }
 
 RecordScanner::~RecordScanner() {
-  block_leaving();
+  channel_leaving();
   input_.watch_block(nullptr);
-  for (Lane& lane : lanes_) {
-    if (!lane.thread.joinable()) continue;
-    lane.state.store(kQuit, std::memory_order_release);
-    lane.state.notify_one();
-    lane.thread.join();
+  for (BlockScan& block : scans_) {
+    for (Lane& lane : block.lanes) {
+      if (!lane.thread.joinable()) continue;
+      lane.state.store(kQuit, std::memory_order_release);
+      lane.state.notify_one();
+      lane.thread.join();
+    }
   }
 }
 
-// The block from the read position on, cut where a line starts after each lane's share. The
-// reader starts where the first lane starts and soon takes records as fast as that lane finds
-// them; the second lane starts ahead and keeps ahead for a stretch about three times as long as
-// the first: so the first stretch is the short one.
-void RecordScanner::start_scan() {
-  static_assert(kLanes == 2);
-  static constexpr std::size_t kTwelfths[kLanes] = {3, 9};
-  const std::uint8_t* from = input_.ready_data();
-  const std::uint8_t* end = from + input_.ready_size();
-  lanes_started_ = 0;
+// The block from `from` on, cut where a line starts after each lane's share.
+void RecordScanner::post(BlockScan& block, const std::uint8_t* from, const std::uint8_t* end,
+                         const Shares& twelfths) {
+  const auto size = static_cast<std::size_t>(end - from);
+  block.lanes_started = 0;
   for (int i = 0; i < kLanes && from < end; ++i) {
-    Lane& lane = lanes_[i];
+    Lane& lane = block.lanes[i];
     if (!lane.thread.joinable()) {
       lane.most_shapes = Channel::kInputBlock / kShortestRecord + 1;
       lane.shapes = std::make_unique_for_overwrite<RecordShape[]>(lane.most_shapes);
@@ -67,7 +64,7 @@ void RecordScanner::start_scan() {
       lane.lines = std::make_unique_for_overwrite<char[]>(lane.lines_room);
       lane.thread = start_helper_thread([&lane] { run(lane); });
     }
-    const std::size_t share = input_.ready_size() * kTwelfths[i] / 12;
+    const std::size_t share = size * twelfths[i] / 12;
     const std::uint8_t* cut = i + 1 == kLanes || static_cast<std::size_t>(end - from) <= share
                                   ? end
                                   : next_line_start(from + share, end);
@@ -78,29 +75,46 @@ void RecordScanner::start_scan() {
     lane.stop.store(false, std::memory_order_relaxed);
     lane.state.store(kPosted, std::memory_order_release);
     lane.state.notify_one();
-    ++lanes_started_;
+    ++block.lanes_started;
     from = cut;
   }
-  lane_ = 0;
-  cursor_ = known_ = 0;
-  scanning_ = true;
-  block_done_ = true;
+  block.posted = true;
+}
+
+// The next block's scan starts as soon as the block is read, long before the reader gets there:
+// its lanes take equal shares.
+void RecordScanner::look_ahead() {
+  Channel::Block next = input_.next_block_if_read();
+  if (next.data == nullptr) return;
+  looked_ahead_ = true;
+  static constexpr Shares kEqual = {6, 6};
+  if (next.size >= kWorthScanning)
+    post(scans_[taken_ ^ 1], next.data, next.data + next.size, kEqual);
 }
 
 const RecordShape* RecordScanner::shape_here() {
-  if (!scanning_) {
-    if (block_done_ || input_.ready_size() < kWorthScanning) return nullptr;
-    start_scan();
+  if (!looked_ahead_) look_ahead();
+  BlockScan& block = scans_[taken_];
+  if (!block.posted) {
+    // The block was not read ahead in time: scanned from the reader's position. The reader starts
+    // where the first lane starts and soon takes records as fast as that lane finds them; the
+    // second lane starts ahead and keeps ahead for a stretch about three times as long as the
+    // first: so the first stretch is the short one.
+    static constexpr Shares kReaderAtStart = {3, 9};
+    if (input_.ready_size() < kWorthScanning) return nullptr;
+    post(block, input_.ready_data(), input_.ready_data() + input_.ready_size(), kReaderAtStart);
+    lane_ = 0;
+    cursor_ = known_ = 0;
   }
   const std::uint8_t* here = input_.ready_data();
-  while (lane_ + 1 < lanes_started_ && here >= lanes_[lane_ + 1].from) {
+  while (lane_ + 1 < block.lanes_started && here >= block.lanes[lane_ + 1].from) {
     ++lane_;
     cursor_ = known_ = 0;
   }
   // Never a wait: a shape not found yet is the reader's to find, and the lane's later ones may
   // still be ready in time. The count is asked for only when the known shapes are used up, since
   // its cache line is the lane's.
-  Lane& lane = lanes_[lane_];
+  Lane& lane = block.lanes[lane_];
   if (cursor_ >= known_) known_ = lane.published.load(std::memory_order_acquire);
   while (cursor_ < known_ && lane.shapes[cursor_].start < here) ++cursor_;
   if (cursor_ >= known_ || lane.shapes[cursor_].start != here) return nullptr;
@@ -114,19 +128,32 @@ const RecordShape* RecordScanner::shape_here() {
   return &lane.shapes[cursor_++];
 }
 
-void RecordScanner::block_leaving() {
-  if (scanning_) {
-    for (int i = 0; i < lanes_started_; ++i) {
-      Lane& lane = lanes_[i];
-      int posted = kPosted;
-      if (lane.state.compare_exchange_strong(posted, kCancelled, std::memory_order_acq_rel))
-        continue;  // its thread never took it
-      lane.stop.store(true, std::memory_order_relaxed);
-      while (lane.state.load(std::memory_order_acquire) != kDone) spin_pause();
-    }
-    scanning_ = false;
+// Out of a block's bytes: a lane not taken up yet is cancelled, a running one stopped.
+void RecordScanner::stop(BlockScan& block) {
+  if (!block.posted) return;
+  for (int i = 0; i < block.lanes_started; ++i) {
+    Lane& lane = block.lanes[i];
+    int posted = kPosted;
+    if (lane.state.compare_exchange_strong(posted, kCancelled, std::memory_order_acq_rel))
+      continue;  // its thread never took it
+    lane.stop.store(true, std::memory_order_relaxed);
+    while (lane.state.load(std::memory_order_acquire) != kDone) spin_pause();
   }
-  block_done_ = false;
+  block.posted = false;
+}
+
+// The next block, if its scan was posted, is the one the channel loads now, in the same bytes.
+void RecordScanner::block_leaving() {
+  stop(scans_[taken_]);
+  if (scans_[taken_ ^ 1].posted) taken_ ^= 1;
+  looked_ahead_ = false;
+  lane_ = 0;
+  cursor_ = known_ = 0;
+}
+
+void RecordScanner::channel_leaving() {
+  stop(scans_[0]);
+  stop(scans_[1]);
 }
 
 void RecordScanner::run(Lane& lane) {

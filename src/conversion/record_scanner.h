@@ -1,9 +1,10 @@
 // Finds the shapes of the index's records ahead of the reader, in helper threads, and makes the
 // entry lines of the plain ones: while the reader takes one record, the scanner looks at the ones
-// after it in the same block. A shape depends on the block's bytes alone, and the reader takes one
-// only for the record that starts at its own position, so what it reads is the same with or
-// without the scanner; the scanner only takes work off the reader's thread, and the reader never
-// waits for it. It leaves a block before the channel loads the next.
+// after it, in the same block and, once it has been read ahead, in the next. A shape depends on
+// the block's bytes alone, and the reader takes one only for the record that starts at its own
+// position, so what it reads is the same with or without the scanner; the scanner only takes
+// work off the reader's thread, and the reader never waits for it. It leaves a block before the
+// channel reads into its bytes again.
 #pragma once
 
 #include <atomic>
@@ -34,6 +35,7 @@ class RecordScanner final : public BlockWatcher {
   // has found it already; nullptr otherwise (the reader then takes the record itself).
   const RecordShape* shape_here();
   void block_leaving() override;
+  void channel_leaving() override;
 
  private:
   // Only blocks with this much left are scanned: less is not worth the threads.
@@ -41,7 +43,7 @@ class RecordScanner final : public BlockWatcher {
   // The shortest common record: three empty texts, four one-digit numbers, an empty description
   // and a line end.
   static constexpr std::size_t kShortestRecord = 20;
-  // One stretch of the block and its thread. The stretch is set before the lane is posted;
+  // One stretch of a block and its thread. The stretch is set before the lane is posted;
   // `shapes` is filled before `published` grows.
   enum State : int { kIdle, kPosted, kRunning, kDone, kCancelled, kQuit };
   struct Lane {
@@ -59,20 +61,30 @@ class RecordScanner final : public BlockWatcher {
     std::atomic<bool> stop{false};          // the running scan is to end now
     std::thread thread;
   };
+  // The lanes of one block: there are two, for the block being taken and for the next.
+  struct BlockScan {
+    Lane lanes[kLanes];
+    int lanes_started = 0;
+    bool posted = false;
+  };
+  // How a block is cut among the lanes, in twelfths.
+  using Shares = std::size_t[kLanes];
 
-  void start_scan();
+  void look_ahead();
+  void post(BlockScan& scan, const std::uint8_t* from, const std::uint8_t* end,
+            const Shares& twelfths);
+  static void stop(BlockScan& scan);
   static void run(Lane& lane);
   static void scan(Lane& lane);
   static void make_line(Lane& lane, RecordShape& shape, std::size_t& lines_used);
 
   Channel& input_;
-  Lane lanes_[kLanes];
-  int lanes_started_ = 0;    // of the present block
-  int lane_ = 0;             // the lane the reader takes shapes from
-  std::size_t cursor_ = 0;   // the next shape of that lane the reader looks at
-  std::size_t known_ = 0;    // the lane's shapes the reader knows to be ready
-  bool scanning_ = false;    // a scan of the present block has started
-  bool block_done_ = false;  // the present block has been scanned already
+  BlockScan scans_[2];
+  int taken_ = 0;              // the scan of the block being taken
+  bool looked_ahead_ = false;  // the next block has been read, and posted if worth it
+  int lane_ = 0;               // the lane the reader takes shapes from
+  std::size_t cursor_ = 0;     // the next shape of that lane the reader looks at
+  std::size_t known_ = 0;      // the lane's shapes the reader knows to be ready
 };
 
 // True when helper threads can run beside the reader's: the scanner is worth it only then.

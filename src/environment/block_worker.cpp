@@ -1,6 +1,7 @@
 #include "environment/block_worker.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "environment/helper_thread.h"
 
@@ -20,6 +21,7 @@ void BlockWorker::start(Request request, void* data, std::size_t size) {
   {
     std::lock_guard lock(mutex_);
     request_ = request;
+    done_.store(false, std::memory_order_relaxed);
     data_ = data;
     size_ = size;
   }
@@ -27,7 +29,8 @@ void BlockWorker::start(Request request, void* data, std::size_t size) {
   changed_.notify_all();
 }
 
-void BlockWorker::start_read(std::uint8_t* block, std::size_t size) {
+void BlockWorker::start_read(std::uint8_t* block, std::size_t size, std::uint8_t mark) {
+  mark_ = mark;
   start(Request::read, block, size);
 }
 
@@ -54,6 +57,7 @@ void BlockWorker::run() {
     lock.lock();
     result_ = result;
     request_ = Request::none;
+    done_.store(true, std::memory_order_release);
     changed_.notify_all();
   }
 }
@@ -63,8 +67,13 @@ BlockWorker::Result BlockWorker::do_read() {
   do {
     got = files_.read(handle_, data_, size_);
   } while (got == -EINTR);
-  if (got < 0) return {0, got};
-  return {static_cast<std::size_t>(got), 0};
+  if (got < 0) return {0, got, 0};
+  auto done = static_cast<std::size_t>(got);
+  const void* mark = std::memchr(data_, mark_, done);
+  return {done, 0,
+          mark == nullptr ? done
+                          : static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) -
+                                                     static_cast<const std::uint8_t*>(data_))};
 }
 
 BlockWorker::Result BlockWorker::do_write() {
@@ -73,11 +82,11 @@ BlockWorker::Result BlockWorker::do_write() {
   while (done < size_) {
     long wrote = files_.write(handle_, data + done, size_ - done);
     if (wrote == -EINTR) continue;
-    if (wrote < 0) return {done, wrote};
-    if (wrote == 0) return {done, kTookNothing};
+    if (wrote < 0) return {done, wrote, 0};
+    if (wrote == 0) return {done, kTookNothing, 0};
     done += static_cast<std::size_t>(wrote);
   }
-  return {done, 0};
+  return {done, 0, 0};
 }
 
 }  // namespace vornak

@@ -6,6 +6,7 @@
 // line.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,8 @@ class BlockWorker {
   struct Result {
     std::size_t done = 0;
     long error = 0;
+    // A read's first byte equal to its `mark`, counted from the block's start; `done` if none.
+    std::size_t marked_at = 0;
   };
 
   BlockWorker(FileSystem& files, int handle);
@@ -32,11 +35,14 @@ class BlockWorker {
   BlockWorker(const BlockWorker&) = delete;
   BlockWorker& operator=(const BlockWorker&) = delete;
 
-  // One read of at most `size` bytes into `block`, as one call of the file layer.
-  void start_read(std::uint8_t* block, std::size_t size);
+  // One read of at most `size` bytes into `block`, as one call of the file layer; the thread
+  // also finds the first `mark` byte in what it read, so the channel's thread need not.
+  void start_read(std::uint8_t* block, std::size_t size, std::uint8_t mark);
   // Every byte of `data` written, through as many calls as the file layer needs.
   void start_write(const char* data, std::size_t size);
   bool busy() const { return in_flight_; }
+  // True when the request in flight has finished: finish() then gives its result at once.
+  bool done() const { return done_.load(std::memory_order_acquire); }
   // Waits for the request in flight and gives its result; nothing in flight gives an empty one.
   Result finish();
 
@@ -56,7 +62,9 @@ class BlockWorker {
   Request request_ = Request::none;  // what the thread is asked to do; none once it is done
   void* data_ = nullptr;
   std::size_t size_ = 0;
+  std::uint8_t mark_ = 0;
   Result result_;
+  std::atomic<bool> done_{false};
   std::thread thread_;
 };
 

@@ -45,44 +45,56 @@ Channel::Channel(FileSystem& files, int number, Mode mode, int handle)
 }
 
 Channel::~Channel() {
-  if (watcher_ != nullptr) watcher_->block_leaving();
+  if (watcher_ != nullptr) watcher_->channel_leaving();
   if (mode_ == Mode::output) withdraw_pending_output(&pending_);
   worker_.reset();  // no request may be in flight when the file closes
   if (!closed_) files_.close(handle_);
 }
 
-long Channel::read_block() {
-  if (worker_ != nullptr && worker_->busy()) {
-    BlockWorker::Result read = worker_->finish();
-    if (read.error != 0) return read.error;
-    std::swap(block_, next_block_);
-    return static_cast<long>(read.done);
-  }
-  long got;
-  do {
-    got = files_.read(handle_, block_.get(), kInputBlock);
-  } while (got == -EINTR);
-  return got;
+// The next block's read is finished (or waited for): its data measured, the end mark set after
+// them.
+void Channel::settle_next_block() {
+  BlockWorker::Result read = worker_->finish();
+  next_settled_ = true;
+  next_error_ = read.error;
+  if (read.error != 0) return;
+  next_size_ = read.marked_at;
+  next_ends_data_ = read.marked_at < read.done || read.done == 0;
+  next_block_[next_size_] = kEndMark;
 }
 
 bool Channel::load_block() {
   if (data_ended_) return false;
   if (watcher_ != nullptr) watcher_->block_leaving();
-  long got = read_block();
-  if (got < 0) fail_with_errno(got);
-  std::size_t size = static_cast<std::size_t>(got);
-  read_index_ = 0;
-  const void* mark = std::memchr(block_.get(), kEndMark, size);
-  if (mark != nullptr) {
-    size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - block_.get());
-    data_ended_ = true;
-  } else if (size == 0) {
-    data_ended_ = true;
+  std::size_t size;
+  if (worker_ != nullptr && worker_->busy()) settle_next_block();
+  if (next_settled_) {
+    next_settled_ = false;
+    if (next_error_ != 0) fail_with_errno(next_error_);
+    std::swap(block_, next_block_);
+    size = next_size_;
+    data_ended_ = next_ends_data_;
+  } else {
+    long got;
+    do {
+      got = files_.read(handle_, block_.get(), kInputBlock);
+    } while (got == -EINTR);
+    if (got < 0) fail_with_errno(got);
+    size = static_cast<std::size_t>(got);
+    const void* mark = std::memchr(block_.get(), kEndMark, size);
+    if (mark != nullptr) {
+      size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - block_.get());
+      data_ended_ = true;
+    } else if (size == 0) {
+      data_ended_ = true;
+    }
+    block_[size] = kEndMark;
   }
+  read_index_ = 0;
   data_end_ = size;
-  block_[size] = kEndMark;
   // The next block is read while this one is taken; after the end nothing more is read.
-  if (worker_ != nullptr && !data_ended_) worker_->start_read(next_block_.get(), kInputBlock);
+  if (worker_ != nullptr && !data_ended_)
+    worker_->start_read(next_block_.get(), kInputBlock, kEndMark);
   return size > 0;
 }
 

@@ -39,11 +39,15 @@ struct PendingOutput {
   Region filling;
 };
 
-// Something that reads an input channel's block from another thread: told before the block's
-// bytes change, and must be out of them when told.
+// Something that reads an input channel's blocks from other threads, and must be out of a block's
+// bytes when told that they change.
 class BlockWatcher {
  public:
+  // The block being taken is about to be replaced. The next block, where it was read ahead and
+  // shown by next_block_if_read, keeps its bytes where they are and becomes the one taken.
   virtual void block_leaving() = 0;
+  // Both blocks are about to go.
+  virtual void channel_leaving() = 0;
 
  protected:
   ~BlockWatcher() = default;
@@ -88,6 +92,21 @@ class Channel {
   void skip_ready(std::size_t n) { read_index_ += n; }
   // At most one watcher; nullptr detaches it.
   void watch_block(BlockWatcher* watcher) { watcher_ = watcher; }
+  // The block after this one, when a helper thread has read it already and it holds data: its
+  // data bytes (and the slack after them) stay as they are until it has been taken, and it is the
+  // next block loaded. Empty otherwise; a failed read is raised when the block would be loaded.
+  struct Block {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+  };
+  Block next_block_if_read() {
+    if (!next_settled_) {
+      if (worker_ == nullptr || !worker_->busy() || !worker_->done()) return {};
+      settle_next_block();
+    }
+    if (next_error_ != 0) return {};
+    return {next_block_.get(), next_size_};
+  }
 
   // Output.
   void write_text(std::string_view bytes) {
@@ -129,7 +148,7 @@ class Channel {
  private:
   int read_byte_after_block();
   bool load_block();
-  long read_block();
+  void settle_next_block();
   void write_large(std::string_view bytes);
   void write_block_now();
   void hand_block_to_worker();
@@ -150,6 +169,12 @@ class Channel {
   // data ended there (an end mark, or the end of the file).
   std::unique_ptr<std::uint8_t[]> block_;
   std::unique_ptr<std::uint8_t[]> next_block_;  // being read by the worker
+  // The next block's read, once finished: its error, or its data's size and whether they end
+  // the data.
+  bool next_settled_ = false;
+  long next_error_ = 0;
+  std::size_t next_size_ = 0;
+  bool next_ends_data_ = false;
   std::size_t read_index_ = 0;
   std::size_t data_end_ = 0;
   bool data_ended_ = false;

@@ -261,16 +261,19 @@ TEST_F(ChannelTest, WritingBehindKeepsTheOrderAndTheFullDiskRule) {
 }
 
 // Blocks read ahead by the helper thread: the same bytes, the end mark and the read error at the
-// same place as when the channel reads each block when it needs it.
+// same place as when the channel reads each block when it needs it. A block shown ahead is the
+// block loaded next, byte for byte.
 TEST_F(ChannelTest, ReadingAheadDeliversTheSameBytesAndErrors) {
   std::string file;
   for (int i = 0; file.size() < 3 * Channel::kInputBlock; ++i) file += std::to_string(i) + ",";
   std::string marked = file;
   marked[2 * Channel::kInputBlock + 5] = '\x1A';
+  enum Way { kInLine, kAhead, kAheadShown };
+  int blocks_shown = 0;
   auto read_through = [&](const std::string& bytes, long error_after, std::size_t largest,
-                          bool ahead) {
+                          Way way) {
     MemoryFileSystem files;
-    files.background_io = ahead;
+    files.background_io = way != kInLine;
     files.files["IN"] = bytes;
     files.read_error_after = error_after;
     files.largest_read = largest;
@@ -279,7 +282,27 @@ TEST_F(ChannelTest, ReadingAheadDeliversTheSameBytesAndErrors) {
     int error = error_of([&] {
       channels.open_channel(1, "IN", "I", 128);
       Channel& in = channels.input(1);
-      while (!in.at_end_of_data()) got.push_back(static_cast<char>(in.read_byte()));
+      std::string shown;
+      bool was_shown = false;
+      for (;;) {
+        if (way == kAheadShown && !was_shown) {
+          Channel::Block next = in.next_block_if_read();
+          if (next.data != nullptr) {
+            shown.assign(reinterpret_cast<const char*>(next.data), next.size);
+            was_shown = true;
+          }
+        }
+        if (in.ready_size() == 0) {
+          if (in.at_end_of_data()) break;
+          if (was_shown) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.ready_data()), in.ready_size()),
+                      shown);
+            ++blocks_shown;
+          }
+          was_shown = false;
+        }
+        got.push_back(static_cast<char>(in.read_byte()));
+      }
     });
     return std::to_string(error) + "|" + got;
   };
@@ -288,9 +311,11 @@ TEST_F(ChannelTest, ReadingAheadDeliversTheSameBytesAndErrors) {
     for (long error_after : {-1L, 0L, 1L, 70000L, block, block + 1, 2 * block + 5, 3 * block})
       for (std::size_t largest : {static_cast<std::size_t>(-1), std::size_t{7000}}) {
         SCOPED_TRACE(std::to_string(error_after) + " " + std::to_string(largest));
-        EXPECT_EQ(read_through(*bytes, error_after, largest, true),
-                  read_through(*bytes, error_after, largest, false));
+        const std::string in_line = read_through(*bytes, error_after, largest, kInLine);
+        EXPECT_EQ(read_through(*bytes, error_after, largest, kAhead), in_line);
+        EXPECT_EQ(read_through(*bytes, error_after, largest, kAheadShown), in_line);
       }
+  EXPECT_GT(blocks_shown, 0);
 }
 
 TEST_F(ChannelTest, ReadErrorBecomes72) {
