@@ -5,8 +5,11 @@
 
 #include "conversion/index_reader.h"
 #include "conversion/index_record.h"
+#include "conversion/plain_line.h"
 #include "conversion/record_scanner.h"
+#include "environment/byte_copy.h"
 #include "environment/errors.h"
+#include "environment/text_space.h"
 
 namespace vornak {
 namespace {
@@ -35,6 +38,31 @@ void show_banner(Console& console) {
   screen_line(console, "VORNAK.IDX must be in the current directory.");
   screen_line(console, "-Press a key to begin conversion-");
 }
+
+// What a plain record's reading and writing charge the text space for at most: its name, its
+// description, the joined description and the picture's piece, none over 256 bytes.
+constexpr std::size_t kPlainRecordCharges = 4 * 256;
+
+// After a record taken with its line made ahead, the plain records that follow it in the same
+// directory go to the listing in one piece, lines made ahead as they stand. None of them can fail:
+// their bytes are in the block, their numbers are whole, no numeric fault is pending, the text
+// space has room for any of them and the listing's block for all of them. The record after them
+// is taken the usual way, as a plain line (the block keeps room for it), and leaves the fields and
+// the text space as taking each record in turn would.
+void copy_plain_run(ChannelSet& channels, ListingWriter& writer, RecordScanner& scanner) {
+  const TextSpace& space = text_space();
+  if (!writer.takes_lines_made_ahead() || space.in_use() + kPlainRecordCharges > space.budget())
+    return;
+  Channel& out = channels.output(kListingChannel);
+  constexpr std::size_t kKept = kLongestPlainLine + kPlainLineSpill;
+  if (out.column() != 0 || out.room() <= kKept) return;
+  RecordScanner::PlainRun run = scanner.take_plain_run(out.room() - kKept);
+  if (run.records == 0) return;
+  copy_bytes(out.room_data(), run.lines, run.line_bytes);
+  out.commit_line(run.line_bytes);
+}
+
+}  // namespace
 
 // Heading blocks come at every change of the directory pair: exact byte equality, case and
 // trailing blanks included.
@@ -71,10 +99,9 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
       last_dir_prefix = record.dir_prefix;
       last_dir_name = record.dir_name;
     }
+    if (ahead != nullptr && !record.entry_line.empty()) copy_plain_run(channels, writer, *ahead);
   }
 }
-
-}  // namespace
 
 void run_conversion(Console& console, ChannelSet& channels, ListingWriter& writer) {
   show_banner(console);

@@ -15,6 +15,10 @@ inline constexpr const char kCreditLine[] =
 inline constexpr int kIndexChannel = 1;
 inline constexpr int kListingChannel = 2;
 
+// Every record of the open index into the open listing, a heading block at every change of the
+// directory pair.
+void convert_records(ChannelSet& channels, ListingWriter& writer);
+
 // Runs every step from the banner to the completion message. A failing step raises its error,
 // which the caller's frame reports.
 void run_conversion(Console& console, ChannelSet& channels, ListingWriter& writer);

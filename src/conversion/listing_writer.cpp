@@ -93,7 +93,9 @@ std::string_view ListingWriter::join_blank_and(const Text& description) {
 bool ListingWriter::write_plain_entry_line(Channel& out, const IndexRecord& record) {
   const std::size_t name = record.file_name.size();
   const std::size_t description = record.description.size();
-  if (!is_plain_line(out.column(), name, record.length, record.date, description) ||
+  // A line made ahead was made only for a plain line from the first column.
+  const bool made_ahead = !record.entry_line.empty() && out.column() == 0;
+  if (!(made_ahead || is_plain_line(out.column(), name, record.length, record.date, description)) ||
       pending_numeric_fault() != 0 || out.room() < kLongestPlainLine + kPlainLineSpill ||
       !entry_picture_set_)
     return false;
@@ -101,7 +103,7 @@ bool ListingWriter::write_plain_entry_line(Channel& out, const IndexRecord& reco
   char* line = out.room_data();
   __builtin_prefetch(line + kPrefetchAhead, 1);
   const std::size_t lead = kLetterPlace - out.column();
-  if (!record.entry_line.empty() && out.column() == 0)
+  if (made_ahead)
     copy_bytes(line, record.entry_line.data(), record.entry_line.size());
   else
     make_plain_line(line, out.column(), record.file_name.view(),

@@ -10,6 +10,7 @@
 #include "conversion/picture.h"
 #include "environment/channels.h"
 #include "environment/clock.h"
+#include "environment/errors.h"
 #include "environment/text.h"
 #include "environment/text_space.h"
 
@@ -40,6 +41,10 @@ class ListingWriter {
   void write_entry_line(const IndexRecord& record);
   // Today's date as MM-DD-YYYY, read from the clock now; valid until the next call.
   std::string_view date_text();
+
+  // True when entry lines made ahead may follow the line just written as they stand: the entry
+  // picture is set and no numeric fault is pending.
+  bool takes_lines_made_ahead() const { return entry_picture_set_ && pending_numeric_fault() == 0; }
 
  private:
   void write(std::string_view piece) { channels_.write_text(channel_, piece); }

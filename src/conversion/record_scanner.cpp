@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "conversion/plain_line.h"
+#include "environment/byte_copy.h"
 #include "environment/helper_thread.h"
 
 #if defined(__SSE2__)
@@ -52,8 +53,10 @@ RecordScanner::~RecordScanner() {
 
 // The block from `from` on, cut where a line starts after each lane's share.
 void RecordScanner::post(BlockScan& block, const std::uint8_t* from, const std::uint8_t* end,
-                         const Shares& twelfths) {
+                         const Shares& shares) {
   const auto size = static_cast<std::size_t>(end - from);
+  std::size_t parts = 0;
+  for (std::size_t share : shares) parts += share;
   block.lanes_started = 0;
   for (int i = 0; i < kLanes && from < end; ++i) {
     Lane& lane = block.lanes[i];
@@ -64,7 +67,7 @@ void RecordScanner::post(BlockScan& block, const std::uint8_t* from, const std::
       lane.lines = std::make_unique_for_overwrite<char[]>(lane.lines_room);
       lane.thread = start_helper_thread([&lane] { run(lane); });
     }
-    const std::size_t share = size * twelfths[i] / 12;
+    const std::size_t share = size * shares[i] / parts;
     const std::uint8_t* cut = i + 1 == kLanes || static_cast<std::size_t>(end - from) <= share
                                   ? end
                                   : next_line_start(from + share, end);
@@ -73,11 +76,21 @@ void RecordScanner::post(BlockScan& block, const std::uint8_t* from, const std::
     lane.data_end = end;
     lane.published.store(0, std::memory_order_relaxed);
     lane.stop.store(false, std::memory_order_relaxed);
-    lane.state.store(kPosted, std::memory_order_release);
-    lane.state.notify_one();
     ++block.lanes_started;
     from = cut;
   }
+  // Waking a thread costs the waker a system call: the reader wakes the first lane only, and each
+  // lane wakes two more as it starts.
+  for (int i = 0; i < block.lanes_started; ++i) {
+    Lane& lane = block.lanes[i];
+    for (int k = 0; k < 2; ++k) {
+      const int child = 2 * i + 1 + k;
+      lane.wakes[k] = child < block.lanes_started ? &block.lanes[child] : nullptr;
+    }
+  }
+  for (int i = 0; i < block.lanes_started; ++i)
+    block.lanes[i].state.store(kPosted, std::memory_order_release);
+  block.lanes[0].state.notify_one();
   block.posted = true;
 }
 
@@ -87,20 +100,24 @@ void RecordScanner::look_ahead() {
   Channel::Block next = input_.next_block_if_read();
   if (next.data == nullptr) return;
   looked_ahead_ = true;
-  static constexpr Shares kEqual = {6, 6};
+  static constexpr Shares kEqual = {1, 1, 1, 1};
   if (next.size >= kWorthScanning)
     post(scans_[taken_ ^ 1], next.data, next.data + next.size, kEqual);
 }
 
 const RecordShape* RecordScanner::shape_here() {
-  if (!looked_ahead_) look_ahead();
+  // The helper's state is asked for only now and then: it shares a cache line with its thread.
+  if (!looked_ahead_ && --look_ahead_countdown_ == 0) {
+    look_ahead_countdown_ = kLookAheadEvery;
+    look_ahead();
+  }
   BlockScan& block = scans_[taken_];
   if (!block.posted) {
     // The block was not read ahead in time: scanned from the reader's position. The reader starts
     // where the first lane starts and soon takes records as fast as that lane finds them; the
     // second lane starts ahead and keeps ahead for a stretch about three times as long as the
     // first: so the first stretch is the short one.
-    static constexpr Shares kReaderAtStart = {3, 9};
+    static constexpr Shares kReaderAtStart = {1, 2, 4, 5};
     if (input_.ready_size() < kWorthScanning) return nullptr;
     post(block, input_.ready_data(), input_.ready_data() + input_.ready_size(), kReaderAtStart);
     lane_ = 0;
@@ -143,6 +160,33 @@ void RecordScanner::stop(BlockScan& block) {
 }
 
 // The next block, if its scan was posted, is the one the channel loads now, in the same bytes.
+RecordScanner::PlainRun RecordScanner::take_plain_run(std::size_t most_line_bytes) {
+  if (!looked_ahead_) look_ahead();
+  PlainRun run;
+  BlockScan& block = scans_[taken_];
+  if (!block.posted || cursor_ == 0) return run;
+  Lane& lane = block.lanes[lane_];
+  if (cursor_ + 1 >= known_) known_ = lane.published.load(std::memory_order_acquire);
+  const RecordShape* shape = &lane.shapes[cursor_];
+  if (cursor_ >= known_ || shape->start != input_.ready_data()) return run;
+  // The record after the last one taken here must continue the run as well.
+  const RecordShape* last = &lane.shapes[0] + known_ - 1;
+  run.lines = shape->line;
+  // The lines of a run stand one after the other in the lane's lines: checked on the way.
+  const char* next_line = run.lines;
+  for (; shape < last && shape->continues_run && shape[1].continues_run &&
+         shape->line == next_line && run.line_bytes + shape->line_size <= most_line_bytes;
+       ++shape) {
+    ++run.records;
+    run.index_bytes += shape->length;
+    run.line_bytes += shape->line_size;
+    next_line += shape->line_size;
+  }
+  cursor_ += run.records;
+  input_.skip_ready(run.index_bytes);
+  return run;
+}
+
 void RecordScanner::block_leaving() {
   stop(scans_[taken_]);
   if (scans_[taken_ ^ 1].posted) taken_ ^= 1;
@@ -168,6 +212,8 @@ void RecordScanner::run(Lane& lane) {
     if (state == kQuit) return;
     if (!lane.state.compare_exchange_strong(state, kRunning, std::memory_order_acq_rel))
       continue;  // cancelled in between
+    for (Lane* other : lane.wakes)
+      if (other != nullptr) other->state.notify_one();
     scan(lane);
     lane.state.store(kDone, std::memory_order_release);
   }
@@ -190,6 +236,18 @@ void RecordScanner::make_line(Lane& lane, RecordShape& shape, std::size_t& lines
   lines_used += shape.line_size;
 }
 
+// True when `shape` starts where `before` ends and has the same directory pair.
+bool RecordScanner::continues(const RecordShape& before, const RecordShape& shape) {
+  if (before.start + before.length != shape.start) return false;
+  for (int i = 0; i < 2; ++i) {
+    if (before.text_size[i] != shape.text_size[i] ||
+        !same_bytes(before.start + before.text_at[i], shape.start + shape.text_at[i],
+                    shape.text_size[i]))
+      return false;
+  }
+  return true;
+}
+
 // Shapes are looked for record after record; where a record is not of the common shape, the scan
 // goes on where the next line starts. That is a guess, as is where a lane starts: a shape counts
 // only where the reader gets to it.
@@ -203,6 +261,8 @@ void RecordScanner::scan(Lane& lane) {
     RecordShape& shape = lane.shapes[count];
     if (find_record_shape(p, static_cast<std::size_t>(data_end - p), shape)) {
       make_line(lane, shape, lines_used);
+      if (count > 0 && shape.line_size != 0)
+        shape.continues_run = continues(lane.shapes[count - 1], shape);
       p += shape.length;
       if (++count % kPublishEvery == 0) lane.published.store(count, std::memory_order_release);
       continue;

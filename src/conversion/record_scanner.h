@@ -20,9 +20,9 @@ namespace vornak {
 
 class RecordScanner final : public BlockWatcher {
  public:
-  // Finding a shape takes longer than taking it: the block is cut in this many stretches, each
-  // scanned by a thread of its own.
-  static constexpr int kLanes = 2;
+  // Finding a shape and making its line take far longer than taking a run of records: the block
+  // is cut in this many stretches, each scanned by a thread of its own.
+  static constexpr int kLanes = 4;
 
   // Attached to the input channel for its life. The threads start with the first block worth
   // scanning.
@@ -34,6 +34,19 @@ class RecordScanner final : public BlockWatcher {
   // The shape of the common record that starts at the channel's read position, when the scanner
   // has found it already; nullptr otherwise (the reader then takes the record itself).
   const RecordShape* shape_here();
+
+  // Right after the reader took a record from a shape here: the records after it that continue
+  // its run (plain, of the same directory pair, with no gap between them), all but the last of
+  // them, with their entry lines in one piece of at most `most_line_bytes`. The last is left to
+  // be taken the usual way, so that it leaves everything as taking each record in turn would.
+  // The run's records count as taken: the channel's read position is after them.
+  struct PlainRun {
+    std::size_t records = 0;
+    std::size_t index_bytes = 0;
+    const char* lines = nullptr;
+    std::size_t line_bytes = 0;
+  };
+  PlainRun take_plain_run(std::size_t most_line_bytes);
   void block_leaving() override;
   void channel_leaving() override;
 
@@ -59,6 +72,7 @@ class RecordScanner final : public BlockWatcher {
     std::atomic<int> state{kIdle};
     std::atomic<std::size_t> published{0};  // the shapes of the present scan ready to take
     std::atomic<bool> stop{false};          // the running scan is to end now
+    Lane* wakes[2] = {nullptr, nullptr};    // the lanes of the same scan this one wakes
     std::thread thread;
   };
   // The lanes of one block: there are two, for the block being taken and for the next.
@@ -67,24 +81,28 @@ class RecordScanner final : public BlockWatcher {
     int lanes_started = 0;
     bool posted = false;
   };
-  // How a block is cut among the lanes, in twelfths.
+  // How a block is cut among the lanes: each lane's part of the whole.
   using Shares = std::size_t[kLanes];
 
   void look_ahead();
   void post(BlockScan& scan, const std::uint8_t* from, const std::uint8_t* end,
-            const Shares& twelfths);
+            const Shares& shares);
   static void stop(BlockScan& scan);
   static void run(Lane& lane);
   static void scan(Lane& lane);
   static void make_line(Lane& lane, RecordShape& shape, std::size_t& lines_used);
+  static bool continues(const RecordShape& before, const RecordShape& shape);
 
   Channel& input_;
   BlockScan scans_[2];
   int taken_ = 0;              // the scan of the block being taken
   bool looked_ahead_ = false;  // the next block has been read, and posted if worth it
-  int lane_ = 0;               // the lane the reader takes shapes from
-  std::size_t cursor_ = 0;     // the next shape of that lane the reader looks at
-  std::size_t known_ = 0;      // the lane's shapes the reader knows to be ready
+  // Whether the next block is read is asked once in this many records.
+  static constexpr int kLookAheadEvery = 32;
+  int look_ahead_countdown_ = 1;
+  int lane_ = 0;            // the lane the reader takes shapes from
+  std::size_t cursor_ = 0;  // the next shape of that lane the reader looks at
+  std::size_t known_ = 0;   // the lane's shapes the reader knows to be ready
 };
 
 // True when helper threads can run beside the reader's: the scanner is worth it only then.

@@ -79,6 +79,7 @@ bool find_record_shape(const std::uint8_t* data, std::size_t ready, RecordShape&
 
   shape.line = nullptr;
   shape.line_size = 0;
+  shape.continues_run = false;
   shape.start = data;
   shape.length = static_cast<std::uint32_t>(next - data);
   for (int i = 0; i < 4; ++i) {

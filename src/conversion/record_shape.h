@@ -14,15 +14,20 @@ namespace vornak {
 // numbers' 32 after them, and the words their digits are read in.
 inline constexpr std::size_t kShapeWindow = 128;
 
+// Filled in whole when a shape is found, and left as it is made otherwise: the scanner's large
+// arrays of shapes are not written before they are used.
 struct RecordShape {
-  const std::uint8_t* start = nullptr;  // the record's first byte
-  std::uint32_t length = 0;             // its bytes, the separator after it included
-  std::uint8_t text_at[4] = {};         // the texts' first bytes, counted from the start
-  std::uint8_t text_size[4] = {};
-  float numbers[4] = {};
+  const std::uint8_t* start;  // the record's first byte
+  std::uint32_t length;       // its bytes, the separator after it included
+  std::uint8_t text_at[4];    // the texts' first bytes, counted from the start
+  std::uint8_t text_size[4];
+  float numbers[4];
   // The record's entry line, when the scanner made it ahead; empty otherwise.
-  const char* line = nullptr;
-  std::uint32_t line_size = 0;
+  const char* line;
+  std::uint32_t line_size;
+  // Set by the scanner: the record has its line made ahead, starts where the one found before it
+  // ends, and has the same directory pair.
+  bool continues_run;
 };
 
 // The shape of the record at `data`, of which `ready` bytes are the index's data (and the slack

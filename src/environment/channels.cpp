@@ -27,7 +27,8 @@ Channel::Channel(FileSystem& files, int number, Mode mode, int handle)
     block_ = std::make_unique<std::uint8_t[]>(kInputBlock + 1 + kInputSlack);
     // Where the file layer allows, a helper thread reads the next block while this one is taken.
     if (files_.allows_background_io(handle_)) {
-      next_block_ = std::make_unique<std::uint8_t[]>(kInputBlock + 1 + kInputSlack);
+      for (AheadBlock& ahead : ahead_)
+        ahead.data = std::make_unique<std::uint8_t[]>(kInputBlock + 1 + kInputSlack);
       worker_ = std::make_unique<BlockWorker>(files_, handle_);
     }
   } else {
@@ -51,29 +52,49 @@ Channel::~Channel() {
   if (!closed_) files_.close(handle_);
 }
 
-// The next block's read is finished (or waited for): its data measured, the end mark set after
-// them.
-void Channel::settle_next_block() {
+// The read in flight is finished (or waited for): its data measured, the end mark set after them.
+void Channel::settle_read() {
+  AheadBlock& block = ahead_[ahead_count_ - 1];
   BlockWorker::Result read = worker_->finish();
-  next_settled_ = true;
-  next_error_ = read.error;
+  block.settled = true;
+  block.error = read.error;
   if (read.error != 0) return;
-  next_size_ = read.marked_at;
-  next_ends_data_ = read.marked_at < read.done || read.done == 0;
-  next_block_[next_size_] = kEndMark;
+  block.size = read.marked_at;
+  block.ends_data = read.marked_at < read.done || read.done == 0;
+  block.data[block.size] = kEndMark;
+}
+
+// One more block is read ahead when no read is in flight, a buffer is free, and the file is not
+// known to end (or to fail) before it: the file sees the reads it would see without reading
+// ahead, in the same order.
+void Channel::read_further() {
+  if (worker_ == nullptr || ahead_count_ == kReadAhead) return;
+  bool ended = data_ended_;
+  if (ahead_count_ > 0) {
+    const AheadBlock& last = ahead_[ahead_count_ - 1];
+    if (!last.settled) return;
+    ended = last.error != 0 || last.ends_data;
+  }
+  if (ended) return;
+  AheadBlock& block = ahead_[ahead_count_++];
+  block.settled = false;
+  worker_->start_read(block.data.get(), kInputBlock, kEndMark);
 }
 
 bool Channel::load_block() {
   if (data_ended_) return false;
   if (watcher_ != nullptr) watcher_->block_leaving();
   std::size_t size;
-  if (worker_ != nullptr && worker_->busy()) settle_next_block();
-  if (next_settled_) {
-    next_settled_ = false;
-    if (next_error_ != 0) fail_with_errno(next_error_);
-    std::swap(block_, next_block_);
-    size = next_size_;
-    data_ended_ = next_ends_data_;
+  if (ahead_count_ > 0) {
+    if (!ahead_[0].settled) settle_read();
+    AheadBlock& next = ahead_[0];
+    if (next.error != 0) fail_with_errno(next.error);
+    std::swap(block_, next.data);
+    size = next.size;
+    data_ended_ = next.ends_data;
+    // The block left is free: it goes last.
+    for (int i = 0; i + 1 < kReadAhead; ++i) std::swap(ahead_[i], ahead_[i + 1]);
+    --ahead_count_;
   } else {
     long got;
     do {
@@ -92,9 +113,8 @@ bool Channel::load_block() {
   }
   read_index_ = 0;
   data_end_ = size;
-  // The next block is read while this one is taken; after the end nothing more is read.
-  if (worker_ != nullptr && !data_ended_)
-    worker_->start_read(next_block_.get(), kInputBlock, kEndMark);
+  // The next blocks are read while this one is taken; after the end nothing more is read.
+  read_further();
   return size > 0;
 }
 

@@ -100,12 +100,15 @@ class Channel {
     std::size_t size = 0;
   };
   Block next_block_if_read() {
-    if (!next_settled_) {
-      if (worker_ == nullptr || !worker_->busy() || !worker_->done()) return {};
-      settle_next_block();
+    if (ahead_count_ == 0) return {};
+    AheadBlock& next = ahead_[0];
+    if (!next.settled) {
+      if (!worker_->done()) return {};
+      settle_read();
+      read_further();
     }
-    if (next_error_ != 0) return {};
-    return {next_block_.get(), next_size_};
+    if (next.error != 0) return {};
+    return {next.data.get(), next.size};
   }
 
   // Output.
@@ -148,7 +151,8 @@ class Channel {
  private:
   int read_byte_after_block();
   bool load_block();
-  void settle_next_block();
+  void settle_read();
+  void read_further();
   void write_large(std::string_view bytes);
   void write_block_now();
   void hand_block_to_worker();
@@ -168,13 +172,19 @@ class Channel {
   // Input: the block, the next byte's index, where the data in the block ends, and whether the
   // data ended there (an end mark, or the end of the file).
   std::unique_ptr<std::uint8_t[]> block_;
-  std::unique_ptr<std::uint8_t[]> next_block_;  // being read by the worker
-  // The next block's read, once finished: its error, or its data's size and whether they end
-  // the data.
-  bool next_settled_ = false;
-  long next_error_ = 0;
-  std::size_t next_size_ = 0;
-  bool next_ends_data_ = false;
+  // The blocks after this one, in file order, read ahead by the worker one at a time: the read
+  // of the last is in flight until it is settled. Once settled: its error, or its data's size
+  // and whether they end the data.
+  struct AheadBlock {
+    std::unique_ptr<std::uint8_t[]> data;
+    bool settled = false;
+    long error = 0;
+    std::size_t size = 0;
+    bool ends_data = false;
+  };
+  static constexpr int kReadAhead = 2;
+  AheadBlock ahead_[kReadAhead];
+  int ahead_count_ = 0;
   std::size_t read_index_ = 0;
   std::size_t data_end_ = 0;
   bool data_ended_ = false;

@@ -42,6 +42,7 @@ class TextSpace {
   };
 
   std::size_t in_use() const { return in_use_; }
+  std::size_t budget() const { return budget_; }
   // Less room, as when memory is short; the budget never grows past 64 KB.
   void set_budget(std::size_t budget) { budget_ = budget < kBudget ? budget : kBudget; }
 

@@ -201,12 +201,11 @@ TEST_F(DriverTest, ListingIsTheOneThreadLoopsListing) {
     Text last_prefix, last_name;
     while (!index_at_end(channels, kIndexChannel)) {
       read_index_record(channels, kIndexChannel, record);
-      if (!(record.dir_prefix == last_prefix) || !(record.dir_name == last_name)) {
+      if (!(record.dir_prefix == last_prefix) || !(record.dir_name == last_name))
         writer.write_directory_heading(record);
-        last_prefix = record.dir_prefix;
-        last_name = record.dir_name;
-      }
       writer.write_entry_line(record);
+      last_prefix = record.dir_prefix;
+      last_name = record.dir_name;
     }
     channels.close_all_channels();
   }
@@ -215,6 +214,105 @@ TEST_F(DriverTest, ListingIsTheOneThreadLoopsListing) {
   EXPECT_TRUE(whole == one_thread);
   EXPECT_NE(whole.find("A-LONG-NAME-3.TXT\r\n              B"), std::string::npos);
   EXPECT_NE(whole.find("A %12345678 "), std::string::npos);
+}
+
+// With the text space nearly full, the listing stops with error 14 at the same byte as record
+// after record on one thread. After a first block of small records, long runs of plain records in
+// one directory, whose descriptions grow along the run, each run ending in a record that is not
+// plain: of the same directory with a long description, or of another directory with long texts.
+// Records in a run may go to the listing together (most surely in the block read ahead); the text
+// space must still stand as it would after each of them.
+TEST_F(DriverTest, TextSpaceRunsOutWhereItWouldRecordByRecord) {
+  std::string index;
+  while (index.size() < Channel::kInputBlock + 100)
+    index += "\"VK1:\",\"<D>\",\"F.ZIP\",1,1,8,870415,\"\"\r\n";
+  for (int i = 0; index.size() < Channel::kInputBlock + 80 * 1024; ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 97 == 48) {  // the same directory, not of the common shape, a long description
+      index += "\"VK1:\",\"<D>\",\"Y" + n + "\",1,123456789,8,870415,\"" + std::string(250, 'y') +
+               "\"\r\n";
+    } else if (i % 97 == 96) {
+      index += "\"" + std::string(200 + i % 50, 'P') + "\",\"" + std::string(250, 'N') + "\",\"X" +
+               n + "\",1,2,8,870415,\"" + std::string(static_cast<std::size_t>(i % 200), 'x') +
+               "\"\r\n";
+    } else {
+      index += "\"VK1:\",\"<D>\",\"F" + n + ".ZIP\",1," + n + ",8,870415,\"" +
+               std::string(static_cast<std::size_t>(i % 97 * 3 / 5), 'd') + "\"\r\n";
+    }
+  }
+  struct Outcome {
+    int error;
+    std::string listing;
+  };
+  auto one_thread = [&](std::size_t budget) {
+    MemoryFileSystem alone;
+    alone.files["VORNAK.IDX"] = index;
+    Outcome outcome{0, {}};
+    {
+      ChannelSet channels(alone);
+      try {
+        channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
+        channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
+        ListingWriter writer(channels, kListingChannel, clock, "HOST");
+        writer.write_title();
+        IndexRecord record;
+        Text last_prefix, last_name;
+        text_space().set_budget(budget);
+        while (!index_at_end(channels, kIndexChannel)) {
+          read_index_record(channels, kIndexChannel, record);
+          if (!(record.dir_prefix == last_prefix) || !(record.dir_name == last_name))
+            writer.write_directory_heading(record);
+          writer.write_entry_line(record);
+          last_prefix = record.dir_prefix;
+          last_name = record.dir_name;
+        }
+      } catch (const RunError& error) {
+        outcome.error = error.number;
+      }
+      text_space().set_budget(TextSpace::kBudget);
+    }
+    outcome.listing = alone.files["VORNAK.LST"];
+    return outcome;
+  };
+  auto whole = [&](std::size_t budget) {
+    MemoryFileSystem files_here;
+    files_here.files["VORNAK.IDX"] = index;
+    files_here.background_io = true;
+    Outcome outcome{0, {}};
+    {
+      ChannelSet channels(files_here);
+      try {
+        channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
+        channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
+        ListingWriter writer(channels, kListingChannel, clock, "HOST");
+        writer.write_title();
+        text_space().set_budget(budget);
+        convert_records(channels, writer);
+      } catch (const RunError& error) {
+        outcome.error = error.number;
+      }
+      text_space().set_budget(TextSpace::kBudget);
+    }
+    outcome.listing = files_here.files["VORNAK.LST"];
+    return outcome;
+  };
+  // The smallest budget that lets the whole index through record by record, and every budget
+  // below it down to one that the first records do not fit.
+  std::size_t low = 0, high = TextSpace::kBudget;
+  while (low + 1 < high) {
+    std::size_t middle = (low + high) / 2;
+    (one_thread(middle).error == 0 ? high : low) = middle;
+  }
+  ASSERT_LT(high, TextSpace::kBudget - 2000);
+  for (std::size_t budget = 300; budget <= high + 20; budget += 3) {
+    SCOPED_TRACE(budget);
+    Outcome expected = one_thread(budget);
+    Outcome got = whole(budget);
+    EXPECT_EQ(got.error, expected.error);
+    ASSERT_EQ(got.listing.size(), expected.listing.size());
+    EXPECT_TRUE(got.listing == expected.listing);
+  }
+  EXPECT_EQ(one_thread(high - 1).error, 14);
 }
 
 }  // namespace

@@ -261,8 +261,8 @@ TEST_F(ChannelTest, WritingBehindKeepsTheOrderAndTheFullDiskRule) {
 }
 
 // Blocks read ahead by the helper thread: the same bytes, the end mark and the read error at the
-// same place as when the channel reads each block when it needs it. A block shown ahead is the
-// block loaded next, byte for byte.
+// same place, after the same reads, as when the channel reads each block when it needs it. A block
+// shown ahead is the block loaded next, byte for byte.
 TEST_F(ChannelTest, ReadingAheadDeliversTheSameBytesAndErrors) {
   std::string file;
   for (int i = 0; file.size() < 3 * Channel::kInputBlock; ++i) file += std::to_string(i) + ",";
@@ -304,7 +304,7 @@ TEST_F(ChannelTest, ReadingAheadDeliversTheSameBytesAndErrors) {
         got.push_back(static_cast<char>(in.read_byte()));
       }
     });
-    return std::to_string(error) + "|" + got;
+    return std::to_string(error) + "|" + std::to_string(files.reads) + "|" + got;
   };
   const long block = static_cast<long>(Channel::kInputBlock);
   for (const std::string* bytes : {&file, &marked})

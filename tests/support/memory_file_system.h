@@ -20,6 +20,7 @@ class MemoryFileSystem final : public vornak::FileSystem {
   std::map<std::string, std::string> files;
   std::map<std::string, int> open_refusals;  // name -> errno returned at opening
   long read_error_after = -1;                // fail reads with EIO once this many bytes are read
+  int reads = 0;                             // the read calls made
   long disk_capacity = -1;                   // bytes the disk can take in all written files
   std::size_t largest_read = static_cast<std::size_t>(-1);  // at most this much per read
   int close_refusal = 0;                                    // errno returned by every close
@@ -40,6 +41,7 @@ class MemoryFileSystem final : public vornak::FileSystem {
   }
   long read(int handle, void* buffer, std::size_t size) override {
     std::lock_guard lock(mutex_);
+    ++reads;
     Handle& h = handles_.at(static_cast<std::size_t>(handle));
     const std::string& data = files.at(h.name);
     if (read_error_after >= 0 && static_cast<long>(h.position) >= read_error_after) return -EIO;
