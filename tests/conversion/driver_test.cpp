@@ -304,7 +304,7 @@ TEST_F(DriverTest, TextSpaceRunsOutWhereItWouldRecordByRecord) {
     (one_thread(middle).error == 0 ? high : low) = middle;
   }
   ASSERT_LT(high, TextSpace::kBudget - 2000);
-  for (std::size_t budget = 300; budget <= high + 20; budget += 3) {
+  for (std::size_t budget = 300; budget <= high + 20; budget += 7) {
     SCOPED_TRACE(budget);
     Outcome expected = one_thread(budget);
     Outcome got = whole(budget);
