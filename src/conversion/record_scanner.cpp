@@ -61,10 +61,13 @@ void RecordScanner::post(BlockScan& block, const std::uint8_t* from, const std::
   for (int i = 0; i < kLanes && from < end; ++i) {
     Lane& lane = block.lanes[i];
     if (!lane.thread.joinable()) {
-      lane.most_shapes = Channel::kInputBlock / kShortestRecord + 1;
+      // Written whole once, so that the memory a run takes does not depend on where the records
+      // and the stretches fall.
+      lane.most_shapes = kMostShapes;
       lane.shapes = std::make_unique_for_overwrite<RecordShape[]>(lane.most_shapes);
-      lane.lines_room = Channel::kInputBlock + kLongestPlainLine + kPlainLineSpill;
-      lane.lines = std::make_unique_for_overwrite<char[]>(lane.lines_room);
+      std::memset(static_cast<void*>(lane.shapes.get()), 0, lane.most_shapes * sizeof(RecordShape));
+      lane.lines_room = kLinesRoom + kLongestPlainLine + kPlainLineSpill;
+      lane.lines = std::make_unique<char[]>(lane.lines_room);
       lane.thread = start_helper_thread([&lane] { run(lane); });
     }
     const std::size_t share = size * shares[i] / parts;
@@ -117,7 +120,7 @@ const RecordShape* RecordScanner::shape_here() {
     // where the first lane starts and soon takes records as fast as that lane finds them; the
     // second lane starts ahead and keeps ahead for a stretch about three times as long as the
     // first: so the first stretch is the short one.
-    static constexpr Shares kReaderAtStart = {1, 2, 4, 5};
+    static constexpr Shares kReaderAtStart = {1, 1, 1, 1};
     if (input_.ready_size() < kWorthScanning) return nullptr;
     post(block, input_.ready_data(), input_.ready_data() + input_.ready_size(), kReaderAtStart);
     lane_ = 0;

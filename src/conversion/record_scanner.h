@@ -53,9 +53,12 @@ class RecordScanner final : public BlockWatcher {
  private:
   // Only blocks with this much left are scanned: less is not worth the threads.
   static constexpr std::size_t kWorthScanning = 16 * 1024;
-  // The shortest common record: three empty texts, four one-digit numbers, an empty description
-  // and a line end.
-  static constexpr std::size_t kShortestRecord = 20;
+  // A lane's share of a block, and what its arrays hold: the shapes of a share of records of 32
+  // bytes on average, and their lines at 5/4 of the share's size. Where records are shorter, or
+  // lines longer, the reader takes the records past that itself.
+  static constexpr std::size_t kShareBytes = Channel::kInputBlock / kLanes;
+  static constexpr std::size_t kMostShapes = kShareBytes / 32;
+  static constexpr std::size_t kLinesRoom = kShareBytes + kShareBytes / 4;
   // One stretch of a block and its thread. The stretch is set before the lane is posted;
   // `shapes` is filled before `published` grows.
   enum State : int { kIdle, kPosted, kRunning, kDone, kCancelled, kQuit };
