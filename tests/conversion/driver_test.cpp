@@ -47,6 +47,56 @@ class DriverTest : public ::testing::Test {
   int final_cursor_column = 0;
 };
 
+// The record loop as plainly as it can be written: record after record on one thread, the pair
+// remembered after the entry line. The program's loop must leave the same listing.
+void convert_one_by_one(ChannelSet& channels, ListingWriter& writer) {
+  IndexRecord record;
+  Text last_prefix, last_name;
+  while (!index_at_end(channels, kIndexChannel)) {
+    read_index_record(channels, kIndexChannel, record);
+    if (!(record.dir_prefix == last_prefix) || !(record.dir_name == last_name))
+      writer.write_directory_heading(record);
+    writer.write_entry_line(record);
+    last_prefix = record.dir_prefix;
+    last_name = record.dir_name;
+  }
+}
+
+struct Outcome {
+  int error = 0;
+  std::string listing;
+};
+
+// The index converted on in-memory files by `loop`, after the title, with the text space's budget
+// set to `budget` for the loop; the channels are closed at the end.
+template <class Loop>
+Outcome convert_in_memory(const std::string& index, bool background_io, std::size_t budget,
+                          Loop loop) {
+  MemoryFileSystem files;
+  files.files["VORNAK.IDX"] = index;
+  files.background_io = background_io;
+  FixedClock clock;
+  Outcome outcome;
+  {
+    ChannelSet channels(files);
+    try {
+      channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
+      channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
+      ListingWriter writer(channels, kListingChannel, clock, "HOST");
+      writer.write_title();
+      text_space().set_budget(budget);
+      loop(channels, writer);
+      text_space().set_budget(TextSpace::kBudget);
+      channels.close_all_channels();
+    } catch (const RunError& error) {
+      outcome.error = error.number;
+      text_space().set_budget(TextSpace::kBudget);
+    }
+  }
+  outcome.listing = files.files["VORNAK.LST"];
+  return outcome;
+}
+
 TEST_F(DriverTest, BannerStandsCellForCellWhenTheKeyIsAskedFor) {
   files.files["VORNAK.IDX"] = "";
   ASSERT_EQ(run(), 0);
@@ -189,27 +239,10 @@ TEST_F(DriverTest, ListingIsTheOneThreadLoopsListing) {
   ASSERT_EQ(run(), 0);
   const std::string whole = files.files["VORNAK.LST"];
 
-  MemoryFileSystem alone;
-  alone.files["VORNAK.IDX"] = index;
-  {
-    ChannelSet channels(alone);
-    channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
-    channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
-    ListingWriter writer(channels, kListingChannel, clock, "HOST");
-    writer.write_title();
-    IndexRecord record;
-    Text last_prefix, last_name;
-    while (!index_at_end(channels, kIndexChannel)) {
-      read_index_record(channels, kIndexChannel, record);
-      if (!(record.dir_prefix == last_prefix) || !(record.dir_name == last_name))
-        writer.write_directory_heading(record);
-      writer.write_entry_line(record);
-      last_prefix = record.dir_prefix;
-      last_name = record.dir_name;
-    }
-    channels.close_all_channels();
-  }
-  const std::string& one_thread = alone.files["VORNAK.LST"];
+  const Outcome one_by_one =
+      convert_in_memory(index, false, TextSpace::kBudget, convert_one_by_one);
+  ASSERT_EQ(one_by_one.error, 0);
+  const std::string& one_thread = one_by_one.listing;
   ASSERT_EQ(whole.size(), one_thread.size());
   EXPECT_TRUE(whole == one_thread);
   EXPECT_NE(whole.find("A-LONG-NAME-3.TXT\r\n              B"), std::string::npos);
@@ -240,61 +273,11 @@ TEST_F(DriverTest, TextSpaceRunsOutWhereItWouldRecordByRecord) {
                std::string(static_cast<std::size_t>(i % 97 * 3 / 5), 'd') + "\"\r\n";
     }
   }
-  struct Outcome {
-    int error;
-    std::string listing;
-  };
   auto one_thread = [&](std::size_t budget) {
-    MemoryFileSystem alone;
-    alone.files["VORNAK.IDX"] = index;
-    Outcome outcome{0, {}};
-    {
-      ChannelSet channels(alone);
-      try {
-        channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
-        channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
-        ListingWriter writer(channels, kListingChannel, clock, "HOST");
-        writer.write_title();
-        IndexRecord record;
-        Text last_prefix, last_name;
-        text_space().set_budget(budget);
-        while (!index_at_end(channels, kIndexChannel)) {
-          read_index_record(channels, kIndexChannel, record);
-          if (!(record.dir_prefix == last_prefix) || !(record.dir_name == last_name))
-            writer.write_directory_heading(record);
-          writer.write_entry_line(record);
-          last_prefix = record.dir_prefix;
-          last_name = record.dir_name;
-        }
-      } catch (const RunError& error) {
-        outcome.error = error.number;
-      }
-      text_space().set_budget(TextSpace::kBudget);
-    }
-    outcome.listing = alone.files["VORNAK.LST"];
-    return outcome;
+    return convert_in_memory(index, false, budget, convert_one_by_one);
   };
   auto whole = [&](std::size_t budget) {
-    MemoryFileSystem files_here;
-    files_here.files["VORNAK.IDX"] = index;
-    files_here.background_io = true;
-    Outcome outcome{0, {}};
-    {
-      ChannelSet channels(files_here);
-      try {
-        channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
-        channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
-        ListingWriter writer(channels, kListingChannel, clock, "HOST");
-        writer.write_title();
-        text_space().set_budget(budget);
-        convert_records(channels, writer);
-      } catch (const RunError& error) {
-        outcome.error = error.number;
-      }
-      text_space().set_budget(TextSpace::kBudget);
-    }
-    outcome.listing = files_here.files["VORNAK.LST"];
-    return outcome;
+    return convert_in_memory(index, true, budget, convert_records);
   };
   // The smallest budget that lets the whole index through record by record, and every budget
   // below it down to one that the first records do not fit.
