@@ -97,15 +97,13 @@ void RecordScanner::post(BlockScan& block, const std::uint8_t* from, const std::
   block.posted = true;
 }
 
-// The next block's scan starts as soon as the block is read, long before the reader gets there:
-// its lanes take equal shares.
+// The next block's scan starts as soon as the block is read, long before the reader gets there.
 void RecordScanner::look_ahead() {
   Channel::Block next = input_.next_block_if_read();
   if (next.data == nullptr) return;
   looked_ahead_ = true;
-  static constexpr Shares kEqual = {1, 1, 1, 1};
   if (next.size >= kWorthScanning)
-    post(scans_[taken_ ^ 1], next.data, next.data + next.size, kEqual);
+    post(scans_[taken_ ^ 1], next.data, next.data + next.size, kEqualShares);
 }
 
 const RecordShape* RecordScanner::shape_here() {
@@ -116,13 +114,10 @@ const RecordShape* RecordScanner::shape_here() {
   }
   BlockScan& block = scans_[taken_];
   if (!block.posted) {
-    // The block was not read ahead in time: scanned from the reader's position. The reader starts
-    // where the first lane starts and soon takes records as fast as that lane finds them; the
-    // second lane starts ahead and keeps ahead for a stretch about three times as long as the
-    // first: so the first stretch is the short one.
-    static constexpr Shares kReaderAtStart = {1, 1, 1, 1};
+    // The block was not read ahead in time: scanned from the reader's position. The reader
+    // takes the first records itself, until the first lane gets ahead of it.
     if (input_.ready_size() < kWorthScanning) return nullptr;
-    post(block, input_.ready_data(), input_.ready_data() + input_.ready_size(), kReaderAtStart);
+    post(block, input_.ready_data(), input_.ready_data() + input_.ready_size(), kEqualShares);
     lane_ = 0;
     cursor_ = known_ = 0;
   }
@@ -162,7 +157,6 @@ void RecordScanner::stop(BlockScan& block) {
   block.posted = false;
 }
 
-// The next block, if its scan was posted, is the one the channel loads now, in the same bytes.
 RecordScanner::PlainRun RecordScanner::take_plain_run(std::size_t most_line_bytes) {
   if (!looked_ahead_) look_ahead();
   PlainRun run;
@@ -190,6 +184,7 @@ RecordScanner::PlainRun RecordScanner::take_plain_run(std::size_t most_line_byte
   return run;
 }
 
+// The next block, if its scan was posted, is the one the channel loads now, in the same bytes.
 void RecordScanner::block_leaving() {
   stop(scans_[taken_]);
   if (scans_[taken_ ^ 1].posted) taken_ ^= 1;
