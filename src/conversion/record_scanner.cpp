@@ -51,12 +51,10 @@ RecordScanner::~RecordScanner() {
   }
 }
 
-// The block from `from` on, cut where a line starts after each lane's share.
-void RecordScanner::post(BlockScan& block, const std::uint8_t* from, const std::uint8_t* end,
-                         const Shares& shares) {
-  const auto size = static_cast<std::size_t>(end - from);
-  std::size_t parts = 0;
-  for (std::size_t share : shares) parts += share;
+// The block from `from` on, cut where a line starts after each lane's equal share: the same
+// memory then does for every block.
+void RecordScanner::post(BlockScan& block, const std::uint8_t* from, const std::uint8_t* end) {
+  const std::size_t share = static_cast<std::size_t>(end - from) / kLanes;
   block.lanes_started = 0;
   for (int i = 0; i < kLanes && from < end; ++i) {
     Lane& lane = block.lanes[i];
@@ -70,7 +68,6 @@ void RecordScanner::post(BlockScan& block, const std::uint8_t* from, const std::
       lane.lines = std::make_unique<char[]>(lane.lines_room);
       lane.thread = start_helper_thread([&lane] { run(lane); });
     }
-    const std::size_t share = size * shares[i] / parts;
     const std::uint8_t* cut = i + 1 == kLanes || static_cast<std::size_t>(end - from) <= share
                                   ? end
                                   : next_line_start(from + share, end);
@@ -102,8 +99,7 @@ void RecordScanner::look_ahead() {
   Channel::Block next = input_.next_block_if_read();
   if (next.data == nullptr) return;
   looked_ahead_ = true;
-  if (next.size >= kWorthScanning)
-    post(scans_[taken_ ^ 1], next.data, next.data + next.size, kEqualShares);
+  if (next.size >= kWorthScanning) post(scans_[taken_ ^ 1], next.data, next.data + next.size);
 }
 
 const RecordShape* RecordScanner::shape_here() {
@@ -117,7 +113,7 @@ const RecordShape* RecordScanner::shape_here() {
     // The block was not read ahead in time: scanned from the reader's position. The reader
     // takes the first records itself, until the first lane gets ahead of it.
     if (input_.ready_size() < kWorthScanning) return nullptr;
-    post(block, input_.ready_data(), input_.ready_data() + input_.ready_size(), kEqualShares);
+    post(block, input_.ready_data(), input_.ready_data() + input_.ready_size());
     lane_ = 0;
     cursor_ = known_ = 0;
   }

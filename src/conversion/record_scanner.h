@@ -84,14 +84,9 @@ class RecordScanner final : public BlockWatcher {
     int lanes_started = 0;
     bool posted = false;
   };
-  // How a block is cut among the lanes: each lane's part of the whole. Equal parts make the same
-  // memory do for every block.
-  using Shares = std::size_t[kLanes];
-  static constexpr Shares kEqualShares = {1, 1, 1, 1};
 
   void look_ahead();
-  void post(BlockScan& scan, const std::uint8_t* from, const std::uint8_t* end,
-            const Shares& shares);
+  void post(BlockScan& scan, const std::uint8_t* from, const std::uint8_t* end);
   static void stop(BlockScan& scan);
   static void run(Lane& lane);
   static void scan(Lane& lane);
