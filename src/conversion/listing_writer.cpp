@@ -96,8 +96,7 @@ bool ListingWriter::write_plain_entry_line(Channel& out, const IndexRecord& reco
   // A line made ahead was made only for a plain line from the first column.
   const bool made_ahead = !record.entry_line.empty() && out.column() == 0;
   if (!(made_ahead || is_plain_line(out.column(), name, record.length, record.date, description)) ||
-      pending_numeric_fault() != 0 || out.room() < kLongestPlainLine + kPlainLineSpill ||
-      !entry_picture_set_)
+      !takes_lines_made_ahead() || out.room() < kLongestPlainLine + kPlainLineSpill)
     return false;
 
   char* line = out.room_data();

@@ -42,8 +42,8 @@ class ListingWriter {
   // Today's date as MM-DD-YYYY, read from the clock now; valid until the next call.
   std::string_view date_text();
 
-  // True when entry lines made ahead may follow the line just written as they stand: the entry
-  // picture is set and no numeric fault is pending.
+  // True when plain entry lines, made here or ahead, may be written in one go: the entry picture is
+  // set (and charged for) and no numeric fault is pending.
   bool takes_lines_made_ahead() const { return entry_picture_set_ && pending_numeric_fault() == 0; }
 
  private:

@@ -61,11 +61,9 @@ void RecordScanner::post(BlockScan& block, const std::uint8_t* from, const std::
     if (!lane.thread.joinable()) {
       // Written whole once, so that the memory a run takes does not depend on where the records
       // and the stretches fall.
-      lane.most_shapes = kMostShapes;
-      lane.shapes = std::make_unique_for_overwrite<RecordShape[]>(lane.most_shapes);
-      std::memset(static_cast<void*>(lane.shapes.get()), 0, lane.most_shapes * sizeof(RecordShape));
-      lane.lines_room = kLinesRoom + kLongestPlainLine + kPlainLineSpill;
-      lane.lines = std::make_unique<char[]>(lane.lines_room);
+      lane.shapes = std::make_unique_for_overwrite<RecordShape[]>(kMostShapes);
+      std::memset(static_cast<void*>(lane.shapes.get()), 0, kMostShapes * sizeof(RecordShape));
+      lane.lines = std::make_unique<char[]>(kLinesRoom);
       lane.thread = start_helper_thread([&lane] { run(lane); });
     }
     const std::uint8_t* cut = i + 1 == kLanes || static_cast<std::size_t>(end - from) <= share
@@ -219,7 +217,7 @@ void RecordScanner::make_line(Lane& lane, RecordShape& shape, std::size_t& lines
   std::string_view name(start + shape.text_at[2], shape.text_size[2]);
   std::string_view description(start + shape.text_at[3], shape.text_size[3]);
   if (!is_plain_line(0, name.size(), shape.numbers[1], shape.numbers[3], description.size()) ||
-      lines_used + kLongestPlainLine + kPlainLineSpill > lane.lines_room)
+      lines_used + kLongestPlainLine + kPlainLineSpill > kLinesRoom)
     return;
   char* line = lane.lines.get() + lines_used;
   shape.line = line;
@@ -251,7 +249,7 @@ void RecordScanner::scan(Lane& lane) {
   const std::uint8_t* p = lane.from;
   const std::uint8_t* data_end = lane.data_end;
   while (p < lane.end && static_cast<std::size_t>(data_end - p) >= kShapeWindow &&
-         count < lane.most_shapes && !lane.stop.load(std::memory_order_relaxed)) {
+         count < kMostShapes && !lane.stop.load(std::memory_order_relaxed)) {
     RecordShape& shape = lane.shapes[count];
     if (find_record_shape(p, static_cast<std::size_t>(data_end - p), shape)) {
       make_line(lane, shape, lines_used);

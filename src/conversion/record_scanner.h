@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "conversion/plain_line.h"
 #include "conversion/record_shape.h"
 #include "environment/channels.h"
 
@@ -58,7 +59,8 @@ class RecordScanner final : public BlockWatcher {
   // lines longer, the reader takes the records past that itself.
   static constexpr std::size_t kShareBytes = Channel::kInputBlock / kLanes;
   static constexpr std::size_t kMostShapes = kShareBytes / 32;
-  static constexpr std::size_t kLinesRoom = kShareBytes + kShareBytes / 4;
+  static constexpr std::size_t kLinesRoom =
+      kShareBytes + kShareBytes / 4 + kLongestPlainLine + kPlainLineSpill;
   // One stretch of a block and its thread. The stretch is set before the lane is posted;
   // `shapes` is filled before `published` grows.
   enum State : int { kIdle, kPosted, kRunning, kDone, kCancelled, kQuit };
@@ -67,9 +69,7 @@ class RecordScanner final : public BlockWatcher {
     const std::uint8_t* end = nullptr;  // the lane's last record starts before this
     const std::uint8_t* data_end = nullptr;
     std::unique_ptr<RecordShape[]> shapes;
-    std::size_t most_shapes = 0;
     std::unique_ptr<char[]> lines;  // the entry lines made ahead for the shapes
-    std::size_t lines_room = 0;
     // Posted by the reader; running once the thread has taken it, and then done; a scan still
     // posted when its block leaves is cancelled, so the reader never waits for a thread to wake.
     std::atomic<int> state{kIdle};

@@ -18,6 +18,16 @@ constexpr int kDiskFull = 61;
   raise_error(error_for_errno(static_cast<int>(-result)));
 }
 
+// A block of `done` bytes read, its first end mark at `marked_at` (`done` if none): the data are
+// the bytes before the mark, and the end mark is set after them. True when they end the data: at
+// a mark, or at the end of the file.
+bool mark_data_end(std::uint8_t* block, std::size_t done, std::size_t marked_at,
+                   std::size_t& size) {
+  size = marked_at;
+  block[size] = kEndMark;
+  return marked_at < done || done == 0;
+}
+
 }  // namespace
 
 Channel::Channel(FileSystem& files, int number, Mode mode, int handle)
@@ -59,9 +69,7 @@ void Channel::settle_read() {
   block.settled = true;
   block.error = read.error;
   if (read.error != 0) return;
-  block.size = read.marked_at;
-  block.ends_data = read.marked_at < read.done || read.done == 0;
-  block.data[block.size] = kEndMark;
+  block.ends_data = mark_data_end(block.data.get(), read.done, read.marked_at, block.size);
 }
 
 // One more block is read ahead when no read is in flight, a buffer is free, and the file is not
@@ -101,15 +109,13 @@ bool Channel::load_block() {
       got = files_.read(handle_, block_.get(), kInputBlock);
     } while (got == -EINTR);
     if (got < 0) fail_with_errno(got);
-    size = static_cast<std::size_t>(got);
-    const void* mark = std::memchr(block_.get(), kEndMark, size);
-    if (mark != nullptr) {
-      size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - block_.get());
-      data_ended_ = true;
-    } else if (size == 0) {
-      data_ended_ = true;
-    }
-    block_[size] = kEndMark;
+    const auto done = static_cast<std::size_t>(got);
+    const void* mark = std::memchr(block_.get(), kEndMark, done);
+    const std::size_t marked_at =
+        mark == nullptr
+            ? done
+            : static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - block_.get());
+    data_ended_ = mark_data_end(block_.get(), done, marked_at, size);
   }
   read_index_ = 0;
   data_end_ = size;
