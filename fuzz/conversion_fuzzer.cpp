@@ -1,12 +1,11 @@
-// The whole conversion on arbitrary bytes as the index, on in-memory files. Every input must end
-// with the complete listing or with a numbered error, leave the text space and the file handles
-// as it found them, and write no more than a bounded listing. The same input is then run again
-// with faults (a read error, a disk that fills up, both with short reads), whose runs must give a
-// prefix of the clean run's listing. Pieces of the input also hold the fast paths to the general
-// ones: number parsing, the rounding to single precision, number text and the picture's fields,
-// records read at once, and entry lines made in one go.
+// The whole conversion on arbitrary bytes as the index, on in-memory files with small blocks.
+// Every input must end with the complete listing or with a numbered error, leave the text space
+// and the file handles as it found them, and write no more than a bounded listing. The same input
+// is then run again with faults (a read error, a disk that fills up, both with short reads and
+// the blocks read ahead), whose runs must give a prefix of the clean run's listing. The record
+// loop, with its fast path for the common record, must also leave byte for byte the listing and
+// the error of a plain loop of the field readers and the writer.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +19,7 @@
 #include "conversion/driver.h"
 #include "conversion/index_reader.h"
 #include "conversion/listing_writer.h"
-#include "conversion/number_parse.h"
-#include "conversion/number_text.h"
-#include "conversion/picture.h"
-#include "environment/channels.h"
+#include "environment/channel_set.h"
 #include "environment/clock.h"
 #include "environment/error_report.h"
 #include "environment/errors.h"
@@ -42,12 +38,9 @@ constexpr std::string_view kTitle =
     "HOST PUBLIC DOMAIN LISTING AS OF 03-05-2024\r\n\r\n"
     "NOTE: Type B is Binary; Type A is ASCII\r\n";
 constexpr std::string_view kCompletion = "This conversion is complete--filename = vornak.lst";
-constexpr std::size_t kFieldLimit = 255;
 // The rows that tell how the run ended: the progress message, then the completion message, or
 // an empty row and the error report.
 constexpr int kRowsKept = 4;
-// How much of the input's beginning is also read as single-precision bit patterns.
-constexpr std::size_t kValueBytes = 256;
 
 [[noreturn]] void fail(const char* what, const std::string& detail = "") {
   std::fprintf(stderr, "conversion fuzzer: %s %s\n", what, detail.c_str());
@@ -55,6 +48,7 @@ constexpr std::size_t kValueBytes = 256;
 }
 
 struct Faults {
+  vornak::BlockSizes blocks{256, 512};  // small, so that block edges fall inside the input
   std::size_t largest_read = static_cast<std::size_t>(-1);
   long read_error_after = -1;
   long disk_capacity = -1;
@@ -89,7 +83,7 @@ Outcome convert(std::string_view index, const Faults& faults) {
   FixedClock clock;
   {
     vornak::Console console(terminal);
-    vornak::ChannelSet channels(files);
+    vornak::ChannelSet channels(files, faults.blocks);
     outcome.status = vornak::run_to_the_end(console, channels, [&] {
       vornak::ListingWriter writer(channels, vornak::kListingChannel, clock, "HOST");
       vornak::run_conversion(console, channels, writer);
@@ -175,226 +169,67 @@ void check_faulty_runs(std::string_view index, const Outcome& clean) {
     fail("a full disk gave", std::to_string(full_disk.status));
 }
 
-bool same_value(long double a, long double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return a == b && std::signbit(a) == std::signbit(b);
+// The record loop as plainly as it can be written: every record through the field readers and
+// the writer, one after another, the pair remembered after the entry line.
+void convert_one_by_one(vornak::ChannelSet& channels, vornak::ListingWriter& writer) {
+  vornak::IndexRecord record;
+  vornak::Text last_prefix, last_name;
+  while (!vornak::index_at_end(channels, vornak::kIndexChannel)) {
+    vornak::read_index_record(channels, vornak::kIndexChannel, record);
+    vornak::check_numeric_fault();
+    if (!(record.dir_prefix == last_prefix) || !(record.dir_name == last_name))
+      writer.write_directory_heading(record);
+    writer.write_entry_line(record);
+    last_prefix = record.dir_prefix;
+    last_name = record.dir_name;
+  }
 }
 
-void check_number_text(float value) {
-  char fast[vornak::kNumberTextCapacity];
-  char general[vornak::kNumberTextCapacity];
-  std::size_t fast_size = vornak::number_text(value, fast);
-  std::size_t general_size = vornak::number_text_general(value, general);
-  if (fast_size > sizeof fast || general_size > sizeof general) fail("a number text overran");
-  if (std::string_view(fast, fast_size) != std::string_view(general, general_size))
-    fail("the number text paths differ:",
-         std::string(fast, fast_size) + "|" + std::string(general, general_size));
-}
-
-// The listing's picture, and one taken from the input's first line, each installed in two
-// pictures: one formats through the fast path, the other through the general path alone.
-class PicturePair {
- public:
-  explicit PicturePair(std::string_view picture) : picture_(picture) { install(); }
-  void check(float value) {
-    if (!usable_ || !std::isfinite(value)) return;
-    std::string fast_piece, general_piece;
-    int fast_error = format(fast_, value, false, fast_piece);
-    int general_error = format(general_, value, true, general_piece);
-    if (fast_error != general_error || fast_piece != general_piece ||
-        fast_.position() != general_.position())
-      fail("the picture paths differ:",
-           "picture '" + picture_ + "' value " + std::to_string(value) + ": '" + fast_piece +
-               "' error " + std::to_string(fast_error) + " position " +
-               std::to_string(fast_.position()) + ", general '" + general_piece + "' error " +
-               std::to_string(general_error) + " position " + std::to_string(general_.position()));
-    // A text field stops the numbers (the listing's picture does so at its third item): it
-    // takes a text, and after any other error the picture starts again, as every entry line does.
-    if (fast_error == kFieldOfOtherKind) fast_error = check_text();
-    if (fast_error != 0) install();
-  }
-
- private:
-  void install() {
-    try {
-      fast_.set_picture(picture_);
-      general_.set_picture(picture_);
-    } catch (const vornak::RunError&) {
-      usable_ = false;
-    }
-  }
-  // Texts have one path; both pictures must still agree. Returns the error, or 0.
-  int check_text() {
-    std::string_view text = ++texts_ % 2 == 0 ? std::string_view() : "Archiver, v1";
-    std::string pieces[2];
-    int errors[2] = {0, 0};
-    vornak::Picture* pictures[2] = {&fast_, &general_};
-    for (int i = 0; i < 2; ++i) {
-      try {
-        pieces[i] = pictures[i]->format_text(text);
-      } catch (const vornak::RunError& error) {
-        errors[i] = error.number;
-      }
-    }
-    if (errors[0] != errors[1] || pieces[0] != pieces[1] || fast_.position() != general_.position())
-      fail("a text item differs after the same numbers:", picture_);
-    return errors[0];
-  }
-  static int format(vornak::Picture& picture, float value, bool general, std::string& piece) {
-    try {
-      piece = general ? picture.format_number_general(value) : picture.format_number(value);
-      return 0;
-    } catch (const vornak::RunError& error) {
-      return error.number;
-    }
-  }
-  static constexpr int kFieldOfOtherKind = 13;
-  std::string picture_;
-  vornak::Picture fast_, general_;
-  bool usable_ = true;
-  unsigned texts_ = 0;
-};
-
-struct NumberPaths {
-  PicturePair listing{vornak::ListingWriter::kEntryPicture};
-  PicturePair from_input;
-
-  explicit NumberPaths(std::string_view index)
-      : from_input(index.substr(0, std::min(index.find_first_of("\r\n"), kFieldLimit))) {}
-
-  void check_value(float value) {
-    check_number_text(value);
-    listing.check(value);
-    from_input.check(value);
-  }
-
-  void check_field(std::string_view field) {
-    long double fast = vornak::parse_number(field);
-    long double general = vornak::parse_number_general(field);
-    if (!same_value(fast, general)) fail("the number parse paths differ:", std::string(field));
-    vornak::reset_error_state();
-    float single = vornak::parse_single(field);
-    int single_fault = vornak::pending_numeric_fault();
-    vornak::reset_error_state();
-    float rounded = vornak::round_to_single(general);
-    if (std::memcmp(&single, &rounded, sizeof single) != 0 ||
-        single_fault != vornak::pending_numeric_fault())
-      fail("the single-precision parse paths differ:", std::string(field));
-    vornak::reset_error_state();  // a pending overflow would take the place of later errors
-    check_value(rounded);
-  }
-};
-
-// The input cut where a number field would end, each piece at most a field buffer long; and
-// each aligned four bytes of its beginning taken as a single-precision value.
-void check_number_paths(std::string_view index) {
-  {
-    NumberPaths paths(index);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= index.size(); ++i) {
-      bool ends = i == index.size() || index[i] == ',' || index[i] == ' ' || index[i] == '\r' ||
-                  index[i] == '\n' || i - start == kFieldLimit;
-      if (!ends) continue;
-      paths.check_field(index.substr(start, i - start));
-      start = i + (i < index.size() && i - start != kFieldLimit ? 1 : 0);
-    }
-    for (std::size_t i = 0; i + 4 <= std::min(index.size(), kValueBytes); i += 4) {
-      float value;
-      std::memcpy(&value, index.data() + i, sizeof value);
-      paths.check_value(value);
-    }
-  }
-  vornak::reset_error_state();  // the rounding may have left an overflow pending
-  if (vornak::text_space().in_use() != 0) fail("the pictures left texts in the text space");
-}
-
-// The records of the index as one text each (fields, numbers as bit patterns, the pending fault),
-// read either each record at once or its fields one by one; the last entry is how reading ended.
-std::vector<std::string> read_records(std::string_view index, bool at_once,
-                                      std::vector<vornak::IndexRecord>* kept) {
+// The index converted after the title by `loop`, on channels of the given block sizes: the error
+// number (0 for none) and the listing.
+template <class Loop>
+std::string convert_loop(std::string_view index, vornak::BlockSizes sizes, Loop loop) {
   vornak::reset_error_state();
   MemoryFileSystem files;
   files.files["VORNAK.IDX"] = std::string(index);
-  vornak::ChannelSet channels(files);
-  std::vector<std::string> got;
-  auto bits = [](float value) {
-    std::uint32_t pattern;
-    std::memcpy(&pattern, &value, sizeof pattern);
-    return "|" + std::to_string(pattern);
-  };
-  try {
-    channels.open_channel(1, "VORNAK.IDX", "I", 128);
-    vornak::IndexRecord record;
-    while (!vornak::index_at_end(channels, 1)) {
-      if (at_once) {
-        vornak::read_index_record(channels, 1, record);
-      } else {
-        vornak::read_text_field(channels, 1, record.dir_prefix);
-        vornak::read_text_field(channels, 1, record.dir_name);
-        vornak::read_text_field(channels, 1, record.file_name);
-        record.aux_number = vornak::read_number_field(channels, 1);
-        record.length = vornak::read_number_field(channels, 1);
-        record.type_code = vornak::read_number_field(channels, 1);
-        record.date = vornak::read_number_field(channels, 1);
-        vornak::read_text_field(channels, 1, record.description);
-      }
-      got.push_back(std::string(record.dir_prefix.view()) + "|" +
-                    std::string(record.dir_name.view()) + "|" +
-                    std::string(record.file_name.view()) + bits(record.aux_number) +
-                    bits(record.length) + bits(record.type_code) + bits(record.date) + "|" +
-                    std::string(record.description.view()) + "|" +
-                    std::to_string(vornak::pending_numeric_fault()));
-      vornak::reset_error_state();
-      if (kept != nullptr) kept->push_back(record);
-    }
-    got.emplace_back("end");
-  } catch (const vornak::RunError& error) {
-    got.push_back("error " + std::to_string(error.number));
-  }
-  vornak::reset_error_state();
-  return got;
-}
-
-// One entry line and the text space it leaves taken, from a fresh writer (the general way) or
-// after a first line (the line made in one go, where it can be).
-std::string write_line(const vornak::IndexRecord& record, bool after_a_line) {
-  std::size_t before = vornak::text_space().in_use();
-  MemoryFileSystem files;
-  std::string line;
+  FixedClock clock;
+  int error = 0;
   {
-    vornak::ChannelSet channels(files);
-    channels.open_channel(2, "VORNAK.LST", "O", 128);
-    FixedClock clock;
-    vornak::ListingWriter writer(channels, 2, clock, "HOST");
-    if (after_a_line) {
-      writer.write_entry_line(record);
-      channels.output(2).flush();
-      files.files["VORNAK.LST"].clear();
+    vornak::ChannelSet channels(files, sizes);
+    try {
+      channels.open_channel(vornak::kIndexChannel, "VORNAK.IDX", "I", 128);
+      channels.open_channel(vornak::kListingChannel, "VORNAK.LST", "O", 128);
+      vornak::ListingWriter writer(channels, vornak::kListingChannel, clock, "HOST");
+      writer.write_title();
+      loop(channels, writer);
+      channels.close_all_channels();
+    } catch (const vornak::RunError& failure) {
+      error = failure.number;
     }
-    writer.write_entry_line(record);
-    line = std::to_string(vornak::text_space().in_use() - before) + "|";
-    channels.close_channel(2);
   }
-  return line + files.files["VORNAK.LST"];
+  vornak::reset_error_state();
+  return std::to_string(error) + "|" + files.files["VORNAK.LST"];
 }
 
-void check_record_paths(std::string_view index) {
-  constexpr std::size_t kLinesChecked = 64;
-  std::vector<vornak::IndexRecord> records;
-  if (read_records(index, true, &records) != read_records(index, false, nullptr))
-    fail("a record read at once differs from its fields read one by one");
-  for (std::size_t i = 0; i < records.size() && i < kLinesChecked; ++i)
-    if (write_line(records[i], true) != write_line(records[i], false))
-      fail("an entry line made in one go differs from the general way's");
-  vornak::reset_error_state();
+// The program's record loop, with its fast path for the common record, on small blocks whose
+// edges fall anywhere in the input, must leave what the plain loop leaves.
+void check_fast_path(std::string_view index) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(index.data());
+  const std::size_t input_block = 64 + (index.empty() ? 0 : bytes[0] * 16 % 4033);
+  const std::size_t output_block = 64 + (index.size() < 2 ? 0 : bytes[1] * 8 % 2000);
+  const std::string plain = convert_loop(index, vornak::BlockSizes{}, convert_one_by_one);
+  const std::string fast =
+      convert_loop(index, vornak::BlockSizes{input_block, output_block}, vornak::convert_records);
+  if (fast != plain)
+    fail("the record loop differs from the plain loop, blocks",
+         std::to_string(input_block) + " " + std::to_string(output_block));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view index(reinterpret_cast<const char*>(data), size);
-  check_number_paths(index);
-  check_record_paths(index);
+  check_fast_path(index);
   Outcome clean = convert(index, Faults{});
   check_clean_run(index, clean);
   check_faulty_runs(index, clean);

@@ -2,7 +2,7 @@
 #include "console/console.h"
 #include "conversion/driver.h"
 #include "conversion/listing_writer.h"
-#include "environment/channels.h"
+#include "environment/channel_set.h"
 #include "environment/clock.h"
 #include "environment/end_signals.h"
 #include "environment/posix_file_system.h"

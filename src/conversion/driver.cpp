@@ -1,13 +1,10 @@
 #include "conversion/driver.h"
 
-#include <optional>
 #include <string_view>
 
+#include "conversion/common_record.h"
 #include "conversion/index_reader.h"
 #include "conversion/index_record.h"
-#include "conversion/plain_line.h"
-#include "conversion/record_scanner.h"
-#include "environment/byte_copy.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 
@@ -39,28 +36,13 @@ void show_banner(Console& console) {
   screen_line(console, "-Press a key to begin conversion-");
 }
 
-// What a plain record's reading and writing charge the text space for at most: its name, its
-// description, the joined description and the picture's piece, none over 256 bytes.
-constexpr std::size_t kPlainRecordCharges = 4 * 256;
-
-// After a record taken with its line made ahead, the plain records that follow it in the same
-// directory go to the listing in one piece, lines made ahead as they stand. None of them can fail:
-// their bytes are in the block, their numbers are whole, no numeric fault is pending, the text
-// space has room for any of them and the listing's block for all of them. The record after them
-// is taken the usual way, as a plain line (the block keeps room for it), and leaves the fields and
-// the text space as taking each record in turn would.
-void copy_plain_run(ChannelSet& channels, ListingWriter& writer, RecordScanner& scanner) {
-  const TextSpace& space = text_space();
-  if (!writer.takes_lines_made_ahead() || space.in_use() + kPlainRecordCharges > space.budget())
-    return;
-  Channel& out = channels.output(kListingChannel);
-  constexpr std::size_t kKept = kLongestPlainLine + kPlainLineSpill;
-  if (out.column() != 0 || out.room() <= kKept) return;
-  RecordScanner::PlainRun run = scanner.take_plain_run(out.room() - kKept);
-  if (run.records == 0) return;
-  copy_bytes(out.room_data(), run.lines, run.line_bytes);
-  out.commit_line(run.line_bytes);
-}
+// The most the text space ever holds: the record's four texts and the remembered pair (255 bytes
+// each at most), the title's date, the entry picture, the joined description, the picture's
+// last piece, and the two channels' records. No index can make it run out.
+constexpr std::size_t kMostTextSpaceUsed = 6 * 255 + 10 + ListingWriter::kEntryPicture.size() +
+                                           256 + Picture::kTextPieceLimit +
+                                           2 * ChannelSet::kRecordSize;
+static_assert(kMostTextSpaceUsed <= TextSpace::kBudget);
 
 }  // namespace
 
@@ -68,38 +50,34 @@ void copy_plain_run(ChannelSet& channels, ListingWriter& writer, RecordScanner& 
 // trailing blanks included.
 void convert_records(ChannelSet& channels, ListingWriter& writer) {
   IndexRecord record;
-  Text last_dir_prefix;
-  Text last_dir_name;
+  DirectoryPair last;
   for (Text* text : {&record.dir_prefix, &record.dir_name, &record.file_name, &record.description,
-                     &last_dir_prefix, &last_dir_name})
+                     &last.prefix, &last.name})
     text->reserve(256);
-  // Where another thread can run, the records' shapes are found ahead of the reading.
-  std::optional<RecordScanner> scanner;
-  if (scanning_helps()) scanner.emplace(channels.input(kIndexChannel));
-  RecordScanner* ahead = scanner.has_value() ? &*scanner : nullptr;
+  CommonRecords common;
 
   for (;;) {
     set_location(Location::index_end_test);
     if (index_at_end(channels, kIndexChannel)) break;
+    // Most records go straight from the index's block to the listing's; nothing there can fail.
+    if (common.take(channels.input(kIndexChannel), channels.output(kListingChannel), last) > 0)
+      continue;
     set_location(Location::read_record);
-    bool same_pair = read_index_record(channels, kIndexChannel, record, ahead);
+    read_index_record(channels, kIndexChannel, record);
     set_location(Location::check_after_record);
     check_numeric_fault();
-    // The last pair is the previous record's: a record that kept its pair keeps it equal.
-    bool new_directory =
-        !same_pair && (record.dir_prefix != last_dir_prefix || record.dir_name != last_dir_name);
+    bool new_directory = record.dir_prefix != last.prefix || record.dir_name != last.name;
     if (new_directory) {
       set_location(Location::directory_heading);
       writer.write_directory_heading(record);
     }
     set_location(Location::entry_line);
     writer.write_entry_line(record);  // checks for a pending fault after the line, too
-    // Copies of the pair; when it did not change, the copies would bring the same bytes.
+    // When the pair did not change, the copies would bring the same bytes.
     if (new_directory) {
-      last_dir_prefix = record.dir_prefix;
-      last_dir_name = record.dir_name;
+      last.prefix = record.dir_prefix;
+      last.name = record.dir_name;
     }
-    if (ahead != nullptr && !record.entry_line.empty()) copy_plain_run(channels, writer, *ahead);
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "conversion/listing_writer.h"
-#include "environment/channels.h"
+#include "environment/channel_set.h"
 
 namespace vornak {
 

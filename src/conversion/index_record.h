@@ -1,8 +1,6 @@
 // One record of the index: eight fields in the order they stand in the file.
 #pragma once
 
-#include <string_view>
-
 #include "environment/text.h"
 
 namespace vornak {
@@ -16,9 +14,6 @@ struct IndexRecord {
   float type_code = 0;  // 8 means a binary file
   float date = 0;
   Text description;
-  // The record's entry line from column 1, when the scanner made it ahead (see plain_line.h);
-  // valid until the next record is read. Empty otherwise.
-  std::string_view entry_line;
 };
 
 }  // namespace vornak

@@ -8,16 +8,19 @@
 
 #include "conversion/index_record.h"
 #include "conversion/picture.h"
-#include "environment/channels.h"
+#include "environment/channel_set.h"
 #include "environment/clock.h"
 #include "environment/errors.h"
 #include "environment/text.h"
-#include "environment/text_space.h"
 
 namespace vornak {
 
 // The archive host's name that opens the title line, fixed when the program is built.
 inline constexpr std::string_view kTitleHostName = VORNAK_TITLE_HOST_NAME;
+
+// A heading block: an empty line, the directory's name, the column heading and the rule.
+void write_directory_heading(OutputChannel& out, std::string_view dir_prefix,
+                             std::string_view dir_name);
 
 class ListingWriter {
  public:
@@ -42,25 +45,10 @@ class ListingWriter {
   // Today's date as MM-DD-YYYY, read from the clock now; valid until the next call.
   std::string_view date_text();
 
-  // True when plain entry lines, made here or ahead, may be written in one go: the entry picture is
-  // set (and charged for) and no numeric fault is pending.
-  bool takes_lines_made_ahead() const { return entry_picture_set_ && pending_numeric_fault() == 0; }
-
  private:
   void write(std::string_view piece) { channels_.write_text(channel_, piece); }
   void end_line() { channels_.write_line_end(channel_); }
   std::string_view join_blank_and(const Text& description);
-  void charge_joined(std::size_t size) {
-    TextSpace::Charges charges(text_space());
-    charge_joined(charges, size);
-  }
-  void charge_joined(TextSpace::Charges& charges, std::size_t size) {
-    charges.recharge(joined_charge_, size);
-    joined_charge_ = size;
-  }
-  // The common entry line, made in the block in one go; false, with nothing written, when the
-  // record or the block needs the general way.
-  bool write_plain_entry_line(Channel& out, const IndexRecord& record);
 
   ChannelSet& channels_;
   int channel_;
@@ -69,8 +57,7 @@ class ListingWriter {
   Text date_;
   Picture picture_;
   std::string joined_;
-  std::size_t joined_charge_ = 0;   // what the joined description holds of the text space
-  bool entry_picture_set_ = false;  // the picture holds the entry picture (and is charged for it)
+  std::size_t joined_charge_ = 0;  // what the joined description holds of the text space
 };
 
 }  // namespace vornak

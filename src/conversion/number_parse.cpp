@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "conversion/digits.h"
 #include "environment/errors.h"
 
 namespace vornak {
@@ -17,14 +18,30 @@ static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must carry a 64-bit significand");
 static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE single precision");
 
-constexpr int kMaxDigits = 18;
+constexpr std::size_t kMaxDigits = 18;
 constexpr int kMaxExponent = 324;
 constexpr int kMaxScale = 306;
 constexpr int kNumericOverflow = 6;
 
-constexpr bool is_digit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
+constexpr std::uint64_t kWholePowersOfTen[kMaxDigits + 1] = {1u,
+                                                             10u,
+                                                             100u,
+                                                             1000u,
+                                                             10000u,
+                                                             100000u,
+                                                             1000000u,
+                                                             10000000u,
+                                                             100000000u,
+                                                             1000000000u,
+                                                             10000000000u,
+                                                             100000000000u,
+                                                             1000000000000u,
+                                                             10000000000000u,
+                                                             100000000000000u,
+                                                             1000000000000000u,
+                                                             10000000000000000u,
+                                                             100000000000000000u,
+                                                             1000000000000000000u};
 
 // -------------------------------------------------------------------------------------------
 // Powers of ten. Each 10^k is computed exactly at compile time as a big integer and rounded once,
@@ -141,32 +158,33 @@ long double parse_decimal(const unsigned char* p, const unsigned char* end) {
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
 
-  // Past 18 digits the result is 0, so only the first 18 are gathered; uint64 holds them exactly.
-  std::uint64_t mantissa = 0;
-  int digits = 0;
-  int fraction_digits = 0;
-  for (; p < end && is_digit(*p); ++p, ++digits)
-    if (digits < kMaxDigits) mantissa = mantissa * 10 + (*p - '0');
+  // Past 18 digits, leading zeros included, the result is 0; up to 18, uint64 holds them exactly.
+  DigitRun whole = read_digits(p, static_cast<std::size_t>(end - p));
+  p += whole.count;
+  DigitRun fraction{0, 0};
   if (p < end && *p == '.') {
-    for (++p; p < end && is_digit(*p); ++p, ++digits, ++fraction_digits)
-      if (digits < kMaxDigits) mantissa = mantissa * 10 + (*p - '0');
+    ++p;
+    fraction = read_digits(p, static_cast<std::size_t>(end - p));
+    p += fraction.count;
   }
+  std::size_t digits = whole.count + fraction.count;
   if (digits == 0 || digits > kMaxDigits) return 0.0L;
+  std::uint64_t mantissa = whole.value * kWholePowersOfTen[fraction.count] + fraction.value;
+  int fraction_digits = static_cast<int>(fraction.count);
 
   int scale = -fraction_digits;
   if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
     ++p;
     bool exponent_negative = false;
     if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
-    int exponent = 0;
-    bool any_digit = false;
-    for (; p < end && is_digit(*p); ++p) {
-      exponent = exponent * 10 + (*p - '0');
-      if (exponent > kMaxExponent) return 0.0L;
-      any_digit = true;
-    }
-    if (!any_digit) return 0.0L;
-    scale = (exponent_negative ? -exponent : exponent) - fraction_digits;
+    // Leading zeros change nothing; past them, four digits are already too many.
+    const unsigned char* digits_start = p;
+    while (p < end && *p == '0') ++p;
+    DigitRun exponent = read_digits(p, static_cast<std::size_t>(end - p));
+    if (exponent.count == 0 && p == digits_start) return 0.0L;
+    if (exponent.count > 3 || exponent.value > kMaxExponent) return 0.0L;
+    int value = static_cast<int>(exponent.value);
+    scale = (exponent_negative ? -value : value) - fraction_digits;
     if (scale < -kMaxScale || scale > kMaxScale) return 0.0L;
   }
 
@@ -182,44 +200,15 @@ long double power_of_ten(int k) {
   return kPowersOfTen.at(static_cast<std::size_t>(k));
 }
 
-long double parse_number_general(std::string_view gathered) {
+long double parse_number(std::string_view gathered) {
   const auto* p = reinterpret_cast<const unsigned char*>(gathered.data());
   const auto* end = p + gathered.size();
   if (p < end && *p == '&') return parse_radix(p + 1, end);
   return parse_decimal(p, end);
 }
 
-long double parse_number(std::string_view gathered) {
-  // Fast path: an optional sign and 1 to 18 digits, nothing else. The value is the integer, which
-  // a 64-bit significand holds exactly, as the general path gives it.
-  const auto* p = reinterpret_cast<const unsigned char*>(gathered.data());
-  const auto* end = p + gathered.size();
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  if (p == end || end - p > kMaxDigits) return parse_number_general(gathered);
-  std::uint64_t value = 0;
-  for (; p < end; ++p) {
-    if (!is_digit(*p)) return parse_number_general(gathered);
-    value = value * 10 + (*p - '0');
-  }
-  long double magnitude = static_cast<long double>(value);
-  return negative ? -magnitude : magnitude;
-}
-
 float parse_single(std::string_view gathered) {
-  const auto* p = reinterpret_cast<const unsigned char*>(gathered.data());
-  const auto* end = p + gathered.size();
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  if (p != end && end - p <= kMaxDigits) {
-    std::uint64_t value = 0;
-    for (; p < end && is_digit(*p); ++p) value = value * 10 + (*p - '0');
-    if (p == end) {
-      float magnitude = static_cast<float>(value);
-      return negative ? -magnitude : magnitude;
-    }
-  }
-  return round_to_single(parse_number_general(gathered));
+  return round_to_single(parse_number(gathered));
 }
 
 float round_to_single(long double value) {

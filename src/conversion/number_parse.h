@@ -1,35 +1,30 @@
-// The text of a number field turned into a value, and that value rounded to single precision.
+// A number field's text made into a value, and the value made single precision.
 //
-// Two forms are read. A radix form starts with an ampersand: &H hex, &O or &Q or a bare & octal,
-// &B binary, giving a 16-bit two's-complement whole number. Any other text is a decimal number:
-// sign, digits, point, digits, then an optional exponent letter (E, e, D or d), sign and digits.
-// Reading stops at the first byte that does not fit the form; a text that gives no value, or one
-// beyond the limits of the form, gives 0. Nothing here is an error.
+// There are two ways to write a number. After an ampersand it is a radix number: &H for hex,
+// &B for binary, &O, &Q or nothing for octal, read as a 16-bit two's-complement whole number.
+// Anything else is decimal: an optional sign, digits with an optional point, and an optional
+// exponent (E, e, D or d, then an optional sign and digits). The first byte that does not fit
+// ends the number; a text that makes no number, or one out of the form's range, is 0. None of
+// this fails.
 #pragma once
 
 #include <string_view>
 
 namespace vornak {
 
-// The value of a number text before the rounding to single precision. Never fails. Takes the
-// plain-integer fast path when it applies and the general path otherwise.
+// The text's value before it is made single precision.
 long double parse_number(std::string_view gathered);
-
-// The general path alone: the same result as parse_number for every text.
-long double parse_number_general(std::string_view gathered);
 
 // Ten to the power k, for k from 0 to 306, with a 64-bit significand: exact up to 10^27 and
 // rounded once, to nearest, beyond.
 long double power_of_ten(int k);
 
-// The nearest single-precision value, ties to even; a magnitude past the largest finite single
-// value once rounded leaves numeric fault 6 pending and gives an infinity of the same sign.
-// Values below the normal range become subnormal values or zero.
+// The nearest single-precision value, ties to even. A magnitude that rounds past the largest
+// finite single value leaves numeric fault 6 pending and gives an infinity of its sign; values
+// below the normal range become subnormal values or zero.
 float round_to_single(long double value);
 
-// A number field's value as it is held: round_to_single(parse_number(gathered)), with a fast path
-// for signed whole numbers of up to 18 digits, which a 64-bit integer holds exactly and converts
-// to single precision in one rounding, as the general path does.
+// The value a number field holds: round_to_single(parse_number(gathered)).
 float parse_single(std::string_view gathered);
 
 }  // namespace vornak

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "conversion/digits.h"
+
 namespace vornak {
 namespace {
 
@@ -47,8 +49,7 @@ class DecimalNumber {
     std::size_t n = 0;
     for (std::size_t i = size_; i-- > 0;) {
       char group[9];
-      std::uint32_t limb = limbs_[i];
-      for (int d = 8; d >= 0; --d, limb /= 10) group[d] = static_cast<char>('0' + limb % 10);
+      write_digits(limbs_[i], group, 9, '0');
       std::size_t skip = 0;
       if (n == 0)
         while (skip < 8 && group[skip] == '0') ++skip;
@@ -129,35 +130,9 @@ void round_to_significant(char* digits, std::size_t count, int& exponent) {
   }
 }
 
-std::size_t write_unsigned(std::uint64_t whole, char* out, std::size_t at) {
-  char reversed[20];
-  std::size_t n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  while (n > 0) out[at++] = reversed[--n];
-  return at;
-}
-
 }  // namespace
 
 std::size_t number_text(float value, char* out) {
-  float magnitude = value < 0 ? -value : value;
-  // Every value from 2^23 on is whole; below it the value survives a trip through an integer
-  // exactly when it is whole. (10^16 itself is no single value, so "< 10^16" is exact in double.)
-  // A NaN fails both comparisons, so it goes to the general path, never through an integer.
-  bool whole = !(magnitude < 8388608.0f)
-                   ? static_cast<double>(magnitude) < 1e16
-                   : static_cast<float>(static_cast<std::int32_t>(magnitude)) == magnitude;
-  if (!whole) return number_text_general(value, out);
-  out[0] = value < 0 ? '-' : ' ';
-  std::size_t at = write_unsigned(static_cast<std::uint64_t>(magnitude), out, 1);
-  out[at++] = ' ';
-  return at;
-}
-
-std::size_t number_text_general(float value, char* out) {
   std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   bool negative = (bits >> 31) != 0;
   int biased = static_cast<int>((bits >> 23) & 0xFF);

@@ -12,12 +12,7 @@ namespace vornak {
 // The longest number text is the exponent form: sign, 16 digits, point, "E+038", blank (24).
 constexpr std::size_t kNumberTextCapacity = 32;
 
-// Writes the number text into `out` (kNumberTextCapacity bytes) and returns its length. Whole
-// values below 10^16 take an integer path; every other value takes the general one.
+// Writes the number text into `out` (kNumberTextCapacity bytes) and returns its length.
 std::size_t number_text(float value, char* out);
-
-// The same text by the exact decimal expansion of the value, for every value. Kept apart so that
-// tests and the fuzz target can hold the integer path to it.
-std::size_t number_text_general(float value, char* out);
 
 }  // namespace vornak

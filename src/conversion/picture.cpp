@@ -83,7 +83,6 @@ void Picture::set_picture(std::string_view picture) {
   // The listing sets the same picture for every line: a copy of equal bytes changes nothing.
   if (picture == picture_.view()) return;
   picture_.assign(picture);
-  for (Segment& segment : segments_) segment.start = Segment::kUnused;
   has_field_ = false;
   for (std::size_t i = 0; i < picture.size() && !has_field_; ++i) {
     if (picture[i] == '_')
@@ -130,25 +129,6 @@ void Picture::put_overflow(const char* number_text, std::size_t length) {
   piece_length_ += length - skip;
 }
 
-// A whole number below 2^53 has all its digits in its number text, no point and nothing to round,
-// so its field can be filled from the integer itself. False when it takes the overflow form.
-bool Picture::put_whole_number(float value, std::size_t digit_positions) {
-  std::uint64_t whole = static_cast<std::uint64_t>(std::fabs(value));
-  std::size_t count = 1;
-  for (std::uint64_t power = 10; count < 16 && whole >= power; power *= 10) ++count;
-  bool negative = value < 0;  // a negative zero counts as zero
-  std::size_t used = count + (negative ? 1 : 0);
-  if (used > digit_positions) return false;
-  char* field = piece_.data() + piece_length_;
-  std::memset(field, ' ', digit_positions - used);
-  if (negative) field[digit_positions - used] = '-';
-  // The digits straight into their places, from the right.
-  for (char* digit = field + digit_positions; count > 0; --count, whole /= 10)
-    *--digit = static_cast<char>('0' + whole % 10);
-  piece_length_ += digit_positions;
-  return true;
-}
-
 void Picture::put_field(float value, std::size_t digit_positions) {
   char text[kNumberTextCapacity];
   std::size_t length = number_text(value, text);
@@ -191,7 +171,8 @@ void Picture::put_field(float value, std::size_t digit_positions) {
 }
 
 std::string_view Picture::finish_piece() {
-  charge_piece(piece_length_);
+  text_space().recharge(piece_charge_, piece_length_);
+  piece_charge_ = piece_length_;
   return std::string_view(piece_.data(), piece_length_);
 }
 
@@ -205,43 +186,7 @@ std::size_t Picture::take_numeric_field() {
   return digit_positions;
 }
 
-const Picture::Segment& Picture::numeric_segment() {
-  for (const Segment& segment : segments_)
-    if (segment.start == position_) return segment;
-  // Found the way the general path goes, with the field left empty.
-  Segment& segment = segments_[next_segment_slot_];
-  next_segment_slot_ = (next_segment_slot_ + 1) % kSegments;
-  segment.start = Segment::kUnused;
-  auto start = static_cast<std::uint16_t>(position_);
-  piece_length_ = 0;
-  std::size_t digit_positions = take_numeric_field();
-  segment.leading_size = static_cast<std::uint16_t>(piece_length_);
-  segment.digit_positions = static_cast<std::uint16_t>(digit_positions);
-  copy_trailing_text();
-  segment.trailing_size = static_cast<std::uint16_t>(piece_length_ - segment.leading_size);
-  std::memcpy(segment.text, piece_.data(), piece_length_);
-  segment.next = static_cast<std::uint16_t>(position_);
-  segment.start = start;
-  position_ = start;
-  return segment;
-}
-
 std::string_view Picture::format_number(float value) {
-  const Segment& segment = numeric_segment();
-  piece_length_ = segment.leading_size;
-  copy_bytes(piece_.data(), segment.text, segment.leading_size);
-  constexpr float kWholeLimit = 9007199254740992.0f;  // 2^53
-  bool whole = std::fabs(value) < kWholeLimit && value == std::trunc(value);
-  if (!whole || !put_whole_number(value, segment.digit_positions))
-    put_field(value, segment.digit_positions);
-  copy_bytes(piece_.data() + piece_length_, segment.text + segment.leading_size,
-             segment.trailing_size);
-  piece_length_ += segment.trailing_size;
-  position_ = segment.next;
-  return finish_piece();
-}
-
-std::string_view Picture::format_number_general(float value) {
   piece_length_ = 0;
   put_field(value, take_numeric_field());
   copy_trailing_text();

@@ -20,7 +20,8 @@ inline void copy_halves(unsigned char* to, const unsigned char* from, std::size_
   std::memcpy(to + count - Size, tail, Size);
 }
 
-inline void copy_bytes(void* destination, const void* source, std::size_t count) {
+[[gnu::always_inline]] inline void copy_bytes(void* destination, const void* source,
+                                              std::size_t count) {
   auto* to = static_cast<unsigned char*>(destination);
   const auto* from = static_cast<const unsigned char*>(source);
   if (count > 128) {
@@ -55,7 +56,7 @@ inline bool same_halves(const unsigned char* x, const unsigned char* y, std::siz
 }
 
 // True when the `count` bytes at a and b are equal.
-inline bool same_bytes(const void* a, const void* b, std::size_t count) {
+[[gnu::always_inline]] inline bool same_bytes(const void* a, const void* b, std::size_t count) {
   const auto* x = static_cast<const unsigned char*>(a);
   const auto* y = static_cast<const unsigned char*>(b);
   if (count > 16) return std::memcmp(x, y, count) == 0;

@@ -26,35 +26,14 @@ void write_all(int fd, const char* data, std::size_t size) {
   }
 }
 
-// Writes a region's bytes at their own offset; true when all of them went.
-bool write_region(int descriptor, const PendingOutput::Region& region) {
-  std::size_t fill = region.fill.load(std::memory_order_relaxed);
-  std::atomic_signal_fence(std::memory_order_acquire);
-  const char* data = region.data.load(std::memory_order_relaxed);
-  off_t offset = static_cast<off_t>(region.file_offset.load(std::memory_order_relaxed));
-  std::size_t done = 0;
-  while (done < fill) {
-    ssize_t wrote =
-        ::pwrite(descriptor, data + done, fill - done, offset + static_cast<off_t>(done));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0 && errno == ESPIPE) {
-      write_all(descriptor, data + done, fill - done);
-      return true;
-    }
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-// Async-signal-safe: pwrite at each block's own offset, so a block the main line (or its helper
-// thread) has just written lands on the same bytes again and the file stays a prefix of the
-// listing. The block being filled follows the one being written only when that one went whole.
+// Async-signal-safe: the bytes not handed to write() yet go to the file after those that were.
 void flush_outputs() {
   for (auto& slot : outputs) {
     const PendingOutput* out = slot.load(std::memory_order_acquire);
     if (out == nullptr) continue;
-    if (write_region(out->descriptor, out->writing)) write_region(out->descriptor, out->filling);
+    std::size_t size = out->size.load(std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_acquire);
+    write_all(out->descriptor, out->data.load(std::memory_order_relaxed), size);
   }
 }
 
@@ -86,7 +65,20 @@ void on_end_signal(int signal_number) {
   errno = saved_errno;
 }
 
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 }  // namespace
+
+EndSignalsHeld::EndSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal_number : kEndSignals) sigaddset(&held, signal_number);
+  pthread_sigmask(SIG_BLOCK, &held, &saved_);
+}
+
+EndSignalsHeld::~EndSignalsHeld() {
+  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
 
 void install_end_signal_handlers() {
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,

@@ -3,11 +3,34 @@
 // cursor back. The handlers use only async-signal-safe calls over state published here.
 #pragma once
 
+#include <signal.h>
+
+#include <atomic>
 #include <cstddef>
 
-#include "environment/channels.h"
-
 namespace vornak {
+
+// The listing's bytes that have not been handed to write() yet, as the handlers find them. The
+// main line changes them only while the end signals are held (see EndSignalsHeld), so a handler
+// sees either the bytes before a write() or what is left after it, never a byte twice.
+struct PendingOutput {
+  int descriptor = -1;
+  std::atomic<const char*> data{nullptr};
+  std::atomic<std::size_t> size{0};
+};
+
+// Holds the end signals back for the life of a scope: one arriving meanwhile is handled when the
+// scope ends.
+class EndSignalsHeld {
+ public:
+  EndSignalsHeld();
+  ~EndSignalsHeld();
+  EndSignalsHeld(const EndSignalsHeld&) = delete;
+  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 // What gives the terminal back, as bytes to write and the modes to restore.
 struct TerminalRestore {

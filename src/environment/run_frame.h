@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "environment/channels.h"
+#include "environment/channel_set.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 
@@ -15,9 +15,11 @@ namespace vornak {
 // Exit status of a run that a start-up check refused.
 inline constexpr int kRefusedStatus = 1;
 
-// The memory the run needs beyond its code: the two channel blocks and the text space.
+// The memory the run needs beyond its code: the index's block and the two read ahead, the quote
+// marks of a block, the listing's block, the read-ahead thread's stack and the text space.
 inline constexpr std::size_t kWorkingMemory =
-    Channel::kInputBlock + Channel::kOutputBlock + TextSpace::kBudget;
+    3 * (InputChannel::kDefaultBlock + InputChannel::kSlack) + InputChannel::kDefaultBlock / 8 +
+    OutputChannel::kDefaultBlock + ReadAhead::kStackSize + TextSpace::kBudget;
 
 // True when the program may start. Otherwise the refusal's message stands on the console at the
 // cursor, with no line break. The platform's version always passes here; the memory check fails

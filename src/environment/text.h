@@ -16,8 +16,6 @@ namespace vornak {
 
 class Text {
  public:
-  static constexpr std::size_t kMaxLength = 32767;
-
   Text() = default;
   explicit Text(std::string_view bytes) { assign(bytes); }
   Text(const Text& other) { assign(other.view()); }
@@ -36,12 +34,7 @@ class Text {
   ~Text() { text_space().give(size_); }
 
   void assign(std::string_view bytes) {
-    TextSpace::Charges charges(text_space());
-    assign(charges, bytes);
-  }
-  // The same, charged among other charges in a row.
-  void assign(TextSpace::Charges& charges, std::string_view bytes) {
-    charges.recharge(size_, bytes.size());
+    text_space().recharge(size_, bytes.size());
     if (bytes.size() > capacity_) grow(bytes.size());
     copy_bytes(bytes_.get(), bytes.data(), bytes.size());
     size_ = bytes.size();

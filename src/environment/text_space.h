@@ -19,28 +19,6 @@ class TextSpace {
   void take(std::size_t size) { recharge(0, size); }
   void give(std::size_t size) { in_use_ -= size; }
 
-  // Several charges in a row, each checked as `recharge` checks it, the count kept in a
-  // register and stored once at the end; when one does not fit, the ones before it stay and 14
-  // is raised. While one lives, every charge must go through it.
-  class Charges {
-   public:
-    explicit Charges(TextSpace& space)
-        : space_(space), in_use_(space.in_use_), budget_(space.budget_) {}
-    ~Charges() { space_.in_use_ = in_use_; }
-    Charges(const Charges&) = delete;
-    Charges& operator=(const Charges&) = delete;
-    void recharge(std::size_t old_size, std::size_t new_size) {
-      std::size_t next = in_use_ - old_size + new_size;
-      if (next > budget_) fail();
-      in_use_ = next;
-    }
-
-   private:
-    TextSpace& space_;
-    std::size_t in_use_;
-    std::size_t budget_;
-  };
-
   std::size_t in_use() const { return in_use_; }
   std::size_t budget() const { return budget_; }
   // Less room, as when memory is short; the budget never grows past 64 KB.

@@ -54,6 +54,7 @@ void convert_one_by_one(ChannelSet& channels, ListingWriter& writer) {
   Text last_prefix, last_name;
   while (!index_at_end(channels, kIndexChannel)) {
     read_index_record(channels, kIndexChannel, record);
+    check_numeric_fault();
     if (!(record.dir_prefix == last_prefix) || !(record.dir_name == last_name))
       writer.write_directory_heading(record);
     writer.write_entry_line(record);
@@ -67,33 +68,32 @@ struct Outcome {
   std::string listing;
 };
 
-// The index converted on in-memory files by `loop`, after the title, with the text space's budget
-// set to `budget` for the loop; the channels are closed at the end.
+// The index converted on in-memory files by `loop`, after the title, with channels of the given
+// block sizes; the channels are closed at the end.
 template <class Loop>
-Outcome convert_in_memory(const std::string& index, bool background_io, std::size_t budget,
+Outcome convert_in_memory(const std::string& index, BlockSizes sizes, bool background_io,
                           Loop loop) {
   MemoryFileSystem files;
   files.files["VORNAK.IDX"] = index;
   files.background_io = background_io;
   FixedClock clock;
   Outcome outcome;
+  reset_error_state();
   {
-    ChannelSet channels(files);
+    ChannelSet channels(files, sizes);
     try {
       channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
       channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
       ListingWriter writer(channels, kListingChannel, clock, "HOST");
       writer.write_title();
-      text_space().set_budget(budget);
       loop(channels, writer);
-      text_space().set_budget(TextSpace::kBudget);
       channels.close_all_channels();
     } catch (const RunError& error) {
       outcome.error = error.number;
-      text_space().set_budget(TextSpace::kBudget);
     }
   }
   outcome.listing = files.files["VORNAK.LST"];
+  reset_error_state();
   return outcome;
 }
 
@@ -176,7 +176,7 @@ TEST_F(DriverTest, OverflowIsCheckedBeforeAnythingOfItsRecordIsWritten) {
 }
 
 // A heading block at every change of the pair, byte for byte (case and trailing blanks count),
-// on an index large enough for the records to be found from their shapes and by the scanner.
+// on an index of several blocks.
 TEST_F(DriverTest, HeadingAtEveryChangeOfThePairOnALargeIndex) {
   const char* const pairs[][2] = {{"VK1:", "<A>"},  {"VK1:", "<A>"}, {"VK1:", "<B>"},
                                   {"VK1:", "<A>"},  {"VK1:", "<a>"}, {"VK1:", "<a> "},
@@ -186,7 +186,7 @@ TEST_F(DriverTest, HeadingAtEveryChangeOfThePairOnALargeIndex) {
       "HOST PUBLIC DOMAIN LISTING AS OF 03-05-2024\r\n\r\n"
       "NOTE: Type B is Binary; Type A is ASCII\r\n";
   std::string last_prefix, last_name;
-  for (int i = 0; index.size() < 3 * Channel::kInputBlock; ++i) {
+  for (int i = 0; index.size() < 3 * InputChannel::kDefaultBlock; ++i) {
     // Runs of 1 to 300 records in each directory.
     const auto& pair = pairs[(i / (1 + i % 300 / 2)) % 9];
     std::string name = "F" + std::to_string(i % 10000) + ".ZIP";
@@ -212,11 +212,10 @@ TEST_F(DriverTest, HeadingAtEveryChangeOfThePairOnALargeIndex) {
   EXPECT_TRUE(listing == expected);
 }
 
-// The listing of an index of every kind of record, from the whole program (with its helper
-// threads, on files that allow them) and from a plain loop of reading and writing on one thread.
-TEST_F(DriverTest, ListingIsTheOneThreadLoopsListing) {
+// An index of every kind of record, mostly common ones.
+std::string index_of_every_kind(std::size_t size) {
   std::string index;
-  for (int i = 0; index.size() < 3 * Channel::kInputBlock; ++i) {
+  for (int i = 0; index.size() < size; ++i) {
     std::string n = std::to_string(i);
     std::string dir = "\"VK1:\",\"<D" + std::to_string(i / 700) + ">\",";
     switch (i % 10) {
@@ -229,73 +228,109 @@ TEST_F(DriverTest, ListingIsTheOneThreadLoopsListing) {
       case 7:  // not the common shape
         index += "VK1:,<D" + std::to_string(i / 700) + ">,F" + n + ", 1,2,8,870415,plain\r\n";
         break;
+      case 9:  // another directory for one record, LF line ends
+        index += "\"VK2:\",\"<E>\",\"G" + n + "\",0,0,8,0,\"\"\n";
+        break;
       default:
         index += dir + "\"F" + n + ".ZIP\"," + std::to_string(i % 7) + "," + n + ",8,8" + n +
                  ",\"" + std::string(static_cast<std::size_t>(i % 80), 'd') + "\"\r\n";
     }
   }
+  return index;
+}
+
+// The listing of the whole program, on blocks of every size from a few bytes up, is the listing
+// of a plain loop of reading and writing, record by record.
+TEST_F(DriverTest, ListingIsTheOneByOneLoopsListing) {
+  const std::string index = index_of_every_kind(3 * InputChannel::kDefaultBlock);
   files.files["VORNAK.IDX"] = index;
   files.background_io = true;
   ASSERT_EQ(run(), 0);
   const std::string whole = files.files["VORNAK.LST"];
-
-  const Outcome one_by_one =
-      convert_in_memory(index, false, TextSpace::kBudget, convert_one_by_one);
+  const Outcome one_by_one = convert_in_memory(index, BlockSizes{}, false, convert_one_by_one);
   ASSERT_EQ(one_by_one.error, 0);
-  const std::string& one_thread = one_by_one.listing;
-  ASSERT_EQ(whole.size(), one_thread.size());
-  EXPECT_TRUE(whole == one_thread);
+  ASSERT_EQ(whole.size(), one_by_one.listing.size());
+  EXPECT_TRUE(whole == one_by_one.listing);
   EXPECT_NE(whole.find("A-LONG-NAME-3.TXT\r\n              B"), std::string::npos);
   EXPECT_NE(whole.find("A %12345678 "), std::string::npos);
+
+  const std::string small = index_of_every_kind(40000);
+  const Outcome expected = convert_in_memory(small, BlockSizes{}, false, convert_one_by_one);
+  for (std::size_t input : {64, 100, 255, 256, 1000, 4096})
+    for (std::size_t output : {64, 1000, 4096}) {
+      SCOPED_TRACE(std::to_string(input) + " " + std::to_string(output));
+      Outcome got =
+          convert_in_memory(small, BlockSizes{input, output}, input == 100, convert_records);
+      EXPECT_EQ(got.error, 0);
+      ASSERT_EQ(got.listing.size(), expected.listing.size());
+      EXPECT_TRUE(got.listing == expected.listing);
+    }
 }
 
-// With the text space nearly full, the listing stops with error 14 at the same byte as record
-// after record on one thread. After a first block of small records, long runs of plain records in
-// one directory, whose descriptions grow along the run, each run ending in a record that is not
-// plain: of the same directory with a long description, or of another directory with long texts.
-// Records in a run may go to the listing together (most surely in the block read ahead); the text
-// space must still stand as it would after each of them.
-TEST_F(DriverTest, TextSpaceRunsOutWhereItWouldRecordByRecord) {
-  std::string index;
-  while (index.size() < Channel::kInputBlock + 100)
-    index += "\"VK1:\",\"<D>\",\"F.ZIP\",1,1,8,870415,\"\"\r\n";
-  for (int i = 0; index.size() < Channel::kInputBlock + 80 * 1024; ++i) {
-    const std::string n = std::to_string(i);
-    if (i % 97 == 48) {  // the same directory, not of the common shape, a long description
-      index += "\"VK1:\",\"<D>\",\"Y" + n + "\",1,123456789,8,870415,\"" + std::string(250, 'y') +
-               "\"\r\n";
-    } else if (i % 97 == 96) {
-      index += "\"" + std::string(200 + i % 50, 'P') + "\",\"" + std::string(250, 'N') + "\",\"X" +
-               n + "\",1,2,8,870415,\"" + std::string(static_cast<std::size_t>(i % 200), 'x') +
-               "\"\r\n";
-    } else {
-      index += "\"VK1:\",\"<D>\",\"F" + n + ".ZIP\",1," + n + ",8,870415,\"" +
-               std::string(static_cast<std::size_t>(i % 97 * 3 / 5), 'd') + "\"\r\n";
-    }
-  }
-  auto one_thread = [&](std::size_t budget) {
-    return convert_in_memory(index, false, budget, convert_one_by_one);
+// Records on the edge of the common shape, each after a common record of the same directory and
+// followed by the next record's start in several ways, at every offset from a small block's end:
+// the listing and the error are the one-by-one loop's.
+TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTakeThem) {
+  const std::string common = "\"P\",\"N\",\"F.ZIP\",1,23,8,870415,";
+  const std::string a254(254, 'a');
+  const std::vector<std::string> records = {
+      common + "\"A, b\"\r\n",
+      "\"\",\"\",\"\",0,0,0,0,\"\"\r\n",
+      "\"P\",\"N\",\"F\",12345678,123456789,123456789012345678,1,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",123456789,1234567,8,9999999,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1,10000000,8,1,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1,1,000000008,0010000000,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1234567890123456789,1,2,3,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",99999999999999999999999999999999999999999,1,2,3,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",007,16777217,2,3,\"d\"\r\n",
+      "\"P\",\"N\",\"ABCDEFGH12.ZIP\",1,2,8,3,\"d\"\r\n",
+      "\"P\",\"N\",\"ABCDEFGH123.ZIP\",1,2,8,3,\"d\"\r\n",
+      "\"Q\",\"N\",\"F\",1,2,3,4,\"new prefix\"\r\n",
+      "\"P\",\"n\",\"F\",1,2,3,4,\"new name\"\r\n",
+      "\"PN\",\"\",\"F\",1,2,3,4,\"same heading text, another pair\"\r\n",
+      common + "\"d\"\n",
+      common + "\"d\"\n\r",
+      common + "\"d\"\n\n\n",
+      common + "\"d\"\r\n\n\n",
+      common + "\"d\"\r",
+      common + "\"d\"\r\r",
+      common + "\"d\",",
+      common + "\"d\" \r\n",
+      common + "\"d\"\t\r\n",
+      common + "\"d\"x\r\n",
+      common + "d\r\n",
+      common + "\"line\r\nend, \"\r\n",
+      common + "\"" + a254 + "\"\r\n",
+      common + "\"" + a254 + "a\"\r\n",
+      "\"" + a254 + "\",\"N\",\"F\",1,2,3,4,\"d\"\r\n",
+      "\"" + a254 + "a\",\"N\",\"F\",1,2,3,4,\"d\"\r\n",
+      "\"P\",\"" + a254 + "\",\"" + a254.substr(0, 14) + "\",1,2,3,4,\"" + a254 + "\"\r\n",
+      "\"P\" ,\"N\",\"F\",1,2,3,4,\"d\"\r\n",
+      " \"P\",\"N\",\"F\",1,2,3,4,\"d\"\r\n",
+      "P,\"N\",\"F\",1,2,3,4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\", 1,2,3,4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1 ,2,3,4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1.5,2,3,4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",,2,3,4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1,2,3,4\r\n\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1,2,3,-4,\"d\"\r\n",
+      "\"P\",\"N\",\"F\",1,2,3,4,\"d",
+      "\"P\",\"N\",\"F\",1,2,3",
+      "\"P\",\"N\",\"F\",1,1E39,3,4,\"d\"\r\n",
   };
-  auto whole = [&](std::size_t budget) {
-    return convert_in_memory(index, true, budget, convert_records);
-  };
-  // The smallest budget that lets the whole index through record by record, and every budget
-  // below it down to one that the first records do not fit.
-  std::size_t low = 0, high = TextSpace::kBudget;
-  while (low + 1 < high) {
-    std::size_t middle = (low + high) / 2;
-    (one_thread(middle).error == 0 ? high : low) = middle;
-  }
-  ASSERT_LT(high, TextSpace::kBudget - 2000);
-  for (std::size_t budget = 300; budget <= high + 20; budget += 7) {
-    SCOPED_TRACE(budget);
-    Outcome expected = one_thread(budget);
-    Outcome got = whole(budget);
-    EXPECT_EQ(got.error, expected.error);
-    ASSERT_EQ(got.listing.size(), expected.listing.size());
-    EXPECT_TRUE(got.listing == expected.listing);
-  }
-  EXPECT_EQ(one_thread(high - 1).error, 14);
+  for (const std::string& record : records)
+    for (const char* after : {"", "\"next\",", "next\r\n", "\n\"next\"", "\x1A\"next\""})
+      for (std::size_t block : {std::size_t{4096}, std::size_t{64}, std::size_t{65}})
+        for (std::size_t pad = 0; pad < (block == 4096 ? 1u : 70u); pad += 3) {
+          // A longer description before moves the record across the block's end.
+          std::string index = common + "\"before" + std::string(pad, 'b') + "\"\r\n" + record +
+                              after + common + "\"last\"\r\n";
+          SCOPED_TRACE(index);
+          Outcome want = convert_in_memory(index, BlockSizes{}, false, convert_one_by_one);
+          Outcome got = convert_in_memory(index, BlockSizes{block, 4096}, false, convert_records);
+          ASSERT_EQ(got.error, want.error) << block << " " << pad;
+          ASSERT_EQ(got.listing, want.listing) << block << " " << pad;
+        }
 }
 
 }  // namespace

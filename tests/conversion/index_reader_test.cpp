@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "conversion/record_scanner.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 #include "support/memory_file_system.h"
@@ -241,106 +240,14 @@ TEST_F(IndexReaderTest, RecordFieldsInFileOrder) {
   EXPECT_TRUE(index_at_end(channels, 1));
 }
 
-// Every field of a record and what follows it, read either the record at once or its fields one
-// by one: each field as text, a number as its bit pattern, then the next field or the end, or
-// the error that stopped the reading.
-std::string read_record_and_next(const std::string& bytes, bool at_once) {
-  reset_error_state();
-  MemoryFileSystem files;
-  files.files["VORNAK.IDX"] = bytes;
-  ChannelSet set(files);
-  set.open_channel(1, "VORNAK.IDX", "I", 128);
-  IndexRecord record;
-  std::string got;
-  auto number = [](float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return "|#" + std::to_string(bits);
-  };
-  try {
-    if (at_once) {
-      read_index_record(set, 1, record);
-    } else {
-      read_text_field(set, 1, record.dir_prefix);
-      read_text_field(set, 1, record.dir_name);
-      read_text_field(set, 1, record.file_name);
-      record.aux_number = read_number_field(set, 1);
-      record.length = read_number_field(set, 1);
-      record.type_code = read_number_field(set, 1);
-      record.date = read_number_field(set, 1);
-      read_text_field(set, 1, record.description);
-    }
-    got = std::string(record.dir_prefix.view()) + "|" + std::string(record.dir_name.view()) + "|" +
-          std::string(record.file_name.view()) + number(record.aux_number) + number(record.length) +
-          number(record.type_code) + number(record.date) + "|" +
-          std::string(record.description.view()) + "|pending " +
-          std::to_string(pending_numeric_fault());
-    reset_error_state();
-    if (index_at_end(set, 1)) return got + "|$";
-    Text next;
-    read_text_field(set, 1, next);
-    got += "|next " + std::string(next.view());
-  } catch (const RunError& error) {
-    got += "|!" + std::to_string(error.number);
-  }
-  return got;
-}
-
-TEST_F(IndexReaderTest, RecordReadAtOnceIsItsFieldsReadOneByOne) {
-  const std::string common = "\"P\",\"N\",\"F.ZIP\",1,23,8,870415,";
-  const std::string a254(254, 'a');
-  const std::vector<std::string> records = {
-      common + "\"A, b\"\r\n",
-      "\"\",\"\",\"\",0,0,0,0,\"\"\r\n",
-      "\"P\",\"N\",\"F\",12345678,123456789,123456789012345678,1,\"d\"\r\n",
-      "\"P\",\"N\",\"F\",1234567890123456789,1,2,3,\"d\"\r\n",
-      "\"P\",\"N\",\"F\",99999999999999999999999999999999999999999,1,2,3,\"d\"\r\n",
-      "\"P\",\"N\",\"F\",007,16777217,2,3,\"d\"\r\n",
-      common + "\"d\"\n",
-      common + "\"d\"\n\r",
-      common + "\"d\"\n\n\n",
-      common + "\"d\"\r\n\n\n",
-      common + "\"d\"\r",
-      common + "\"d\",",
-      common + "\"d\" \r\n",
-      common + "\"d\"\t\r\n",
-      common + "\"d\"x\r\n",
-      common + "d\r\n",
-      common + "\"line\r\nend, \"\r\n",
-      common + "\"" + a254 + "\"\r\n",
-      common + "\"" + a254 + "a\"\r\n",
-      "\"" + a254 + "\",\"N\",\"F\",1,2,3,4,\"d\"\r\n",
-      "\"" + a254 + "a\",\"N\",\"F\",1,2,3,4,\"d\"\r\n",
-      "\"P\" ,\"N\",\"F\",1,2,3,4,\"d\"\r\n",
-      " \"P\",\"N\",\"F\",1,2,3,4,\"d\"\r\n",
-      "P,\"N\",\"F\",1,2,3,4,\"d\"\r\n",
-      "\"P\",\"N\",\"F\", 1,2,3,4,\"d\"\r\n",
-      "\"P\",\"N\",\"F\",1 ,2,3,4,\"d\"\r\n",
-      "\"P\",\"N\",\"F\",1.5,2,3,4,\"d\"\r\n",
-      "\"P\",\"N\",\"F\",,2,3,4,\"d\"\r\n",
-      "\"P\",\"N\",\"F\",1,2,3,4\r\n\"d\"\r\n",
-      "\"P\",\"N\",\"F\",1,2,3,-4,\"d\"\r\n",
-      "\"P\",\"N\",\"F\",1,2,3,4,\"d",
-      "\"P\",\"N\",\"F\",1,2,3",
-  };
-  for (const std::string& record : records) {
-    for (const char* after : {"", "\"next\",", "next\r\n", "\n\"next\"", "\x1A\"next\""}) {
-      std::string bytes = record + after;
-      SCOPED_TRACE(bytes);
-      EXPECT_EQ(read_record_and_next(bytes, true), read_record_and_next(bytes, false));
-    }
-  }
-}
-
 // Reads records until the index ends, or the error that stopped it, as one line per record.
-std::vector<std::string> read_all_records(ChannelSet& channels, int* error,
-                                          RecordScanner* scanner = nullptr) {
+std::vector<std::string> read_all_records(ChannelSet& channels, int* error) {
   std::vector<std::string> lines;
   IndexRecord record;
   *error = 0;
   try {
     while (!index_at_end(channels, 1)) {
-      read_index_record(channels, 1, record, scanner);
+      read_index_record(channels, 1, record);
       std::string line = std::string(record.dir_prefix.view()) + "|" +
                          std::string(record.dir_name.view()) + "|" +
                          std::string(record.file_name.view());
@@ -466,7 +373,7 @@ std::string record_line(int i) {
 TEST_F(IndexReaderTest, RecordsAcrossBlockEndsAndSmallReads) {
   std::string file;
   int count = 0;
-  while (file.size() < 2 * Channel::kInputBlock + 1000) file += record_line(count++);
+  while (file.size() < 20000) file += record_line(count++);
 
   std::vector<std::string> expected;
   {
@@ -483,63 +390,20 @@ TEST_F(IndexReaderTest, RecordsAcrossBlockEndsAndSmallReads) {
       expected.push_back(lines[0]);
     }
   }
-  for (std::size_t largest_read : {static_cast<std::size_t>(-1), std::size_t{7}, std::size_t{1}}) {
-    SCOPED_TRACE(largest_read);
-    MemoryFileSystem small_fs;
-    small_fs.largest_read = largest_read;
-    small_fs.files["VORNAK.IDX"] = file;
-    ChannelSet set(small_fs);
-    set.open_channel(1, "VORNAK.IDX", "I", 128);
-    int error = 0;
-    EXPECT_EQ(read_all_records(set, &error), expected);
-    EXPECT_EQ(error, 0);
-  }
-}
-
-// Records of every kind: mostly of the common shape (short and long ones), the others where the
-// scanner must leave the reader to itself and find its way back.
-std::string mixed_line(int i) {
-  std::string n = std::to_string(i);
-  std::string description(static_cast<std::size_t>(i % 90), static_cast<char>('a' + i % 26));
-  switch (i % 12) {
-    case 6:
-      return "\"D\",\"N\",\"F" + n + "\",1,2,3,4,\"two\r\nlines\"\r\n";
-    case 7:
-      return "\"D\",\"N\",\"F" + n + "\",1,2,3,4,\"LF only\"\n";
-    case 8:
-      return "\"D\",\"N\",\"F" + n + "\",123456789,2,3,4,\"nine digits\"\r\n";
-    case 9:
-    case 10:
-      return record_line(i);
-    default:
-      return "\"VK" + std::to_string(i / 500) + ":\",\"<DIR>\",\"F" + n + ".ZIP\"," + n + "," + n +
-             "0,8,8" + n + ",\"" + description + "\"\r\n";
-  }
-}
-
-TEST_F(IndexReaderTest, RecordsReadWithTheScannerAreTheRecordsReadAlone) {
-  std::string file;
-  for (int i = 0; file.size() < 3 * Channel::kInputBlock + 5000; ++i) file += mixed_line(i);
-  for (std::size_t largest_read :
-       {static_cast<std::size_t>(-1), std::size_t{100000}, std::size_t{20000}}) {
-    SCOPED_TRACE(largest_read);
-    std::vector<std::string> records[2];
-    for (int with_scanner = 0; with_scanner < 2; ++with_scanner) {
-      MemoryFileSystem files;
-      files.background_io = with_scanner == 1;  // and the blocks read ahead
-      files.largest_read = largest_read;
-      files.files["VORNAK.IDX"] = file;
-      ChannelSet set(files);
+  for (std::size_t block : {std::size_t{64}, std::size_t{300}, std::size_t{4096}})
+    for (std::size_t largest_read :
+         {static_cast<std::size_t>(-1), std::size_t{7}, std::size_t{1}}) {
+      SCOPED_TRACE(std::to_string(block) + " " + std::to_string(largest_read));
+      MemoryFileSystem small_fs;
+      small_fs.largest_read = largest_read;
+      small_fs.background_io = largest_read == 7;  // and the blocks read ahead
+      small_fs.files["VORNAK.IDX"] = file;
+      ChannelSet set(small_fs, BlockSizes{block, 4096});
       set.open_channel(1, "VORNAK.IDX", "I", 128);
-      std::optional<RecordScanner> scanner;
-      if (with_scanner) scanner.emplace(set.input(1));
       int error = 0;
-      records[with_scanner] = read_all_records(set, &error, scanner ? &*scanner : nullptr);
+      EXPECT_EQ(read_all_records(set, &error), expected);
       EXPECT_EQ(error, 0);
     }
-    EXPECT_GT(records[0].size(), 9000u);
-    EXPECT_EQ(records[1], records[0]);
-  }
 }
 
 TEST_F(IndexReaderTest, FieldsStraddlingTheEndOfABlock) {
@@ -550,12 +414,13 @@ TEST_F(IndexReaderTest, FieldsStraddlingTheEndOfABlock) {
   const std::string kinds = "tnttnttt";
   for (std::size_t shift = 0; shift <= tail.size() + 1; ++shift) {
     SCOPED_TRACE(shift);
-    std::size_t pad = Channel::kInputBlock - shift;
+    constexpr std::size_t kBlock = 512;
+    std::size_t pad = kBlock - shift;
     std::string file = (pad % 2 ? "," : "");
     while (file.size() < pad) file += "p,";
     file += tail;
     fs.files["VORNAK.IDX"] = file;
-    ChannelSet set(fs);
+    ChannelSet set(fs, BlockSizes{kBlock, 4096});
     set.open_channel(1, "VORNAK.IDX", "I", 128);
     Text text;
     for (std::size_t i = 0; i < pad / 2 + pad % 2; ++i) read_text_field(set, 1, text);

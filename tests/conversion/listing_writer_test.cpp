@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "conversion/plain_line.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 #include "support/memory_file_system.h"
@@ -141,74 +140,6 @@ TEST_F(ListingWriterTest, EntryLines) {
     at += c.line.size();
   }
   EXPECT_EQ(written, expected);
-}
-
-// The bytes of one entry line and the text space it leaves taken: from a fresh writer (whose
-// first line takes the general way), or after a first line (when the line can be made in one go).
-struct WrittenLine {
-  std::string bytes;
-  std::size_t text_space_taken;
-  bool operator==(const WrittenLine&) const = default;
-};
-WrittenLine write_line(IndexRecord record, bool after_a_line, bool made_ahead = false) {
-  // The line as the scanner makes it ahead, for the writer to take.
-  char made[kLongestPlainLine + kPlainLineSpill];
-  if (made_ahead && is_plain_line(0, record.file_name.size(), record.length, record.date,
-                                  record.description.size()))
-    record.entry_line = std::string_view(
-        made, make_plain_line(made, 0, record.file_name.view(), record.type_code == 8,
-                              static_cast<std::uint32_t>(record.length),
-                              static_cast<std::uint32_t>(record.date), record.description.view()));
-  const std::string first = "FIRST.ZIP     A       1       2  first\r\n";
-  std::size_t before = text_space().in_use();
-  MemoryFileSystem files;
-  ChannelSet set(files);
-  set.open_channel(2, "VORNAK.LST", "O", 128);
-  FixedClock clock;
-  ListingWriter writer(set, 2, clock, "TEST HOST");
-  if (after_a_line) writer.write_entry_line(record_of("FIRST.ZIP", 0, 1, 2, "first"));
-  writer.write_entry_line(record);
-  std::size_t taken = text_space().in_use() - before;
-  set.close_channel(2);
-  std::string bytes = files.files["VORNAK.LST"];
-  if (after_a_line) {
-    EXPECT_TRUE(bytes.starts_with(first));
-    bytes.erase(0, first.size());
-  }
-  return {bytes, taken};
-}
-
-TEST_F(ListingWriterTest, LinesMadeInOneGoAreThePicturesLines) {
-  const float values[] = {0,        -0.0f,   1,       9,        10,       99,   100,
-                          999999,   1000000, 9999999, 10000000, 16777216, 0.5f, 1.5f,
-                          12345.4f, -1,      -9999,   1e30f,    -1e30f};
-  const std::string names[] = {"", "A", "ABCDEFGH12.ZI", "ABCDEFGH12.ZIP", "ABCDEFGH123.ZIP"};
-  const std::string descriptions[] = {"",
-                                      "x",
-                                      "Packer, v1",
-                                      std::string(40, 'd'),
-                                      std::string(253, 'd'),
-                                      std::string(254, 'd'),
-                                      std::string(255, 'd')};
-  auto same_line = [](const IndexRecord& record) {
-    ASSERT_EQ(write_line(record, true, true), write_line(record, false))
-        << record.file_name.view() << " " << record.length << " " << record.date << " "
-        << record.description.size();
-    ASSERT_EQ(write_line(record, true), write_line(record, false))
-        << record.file_name.view() << " " << record.length << " " << record.date << " "
-        << record.description.size();
-  };
-  for (float value : values) {
-    same_line(record_of("NAME.ARC", 8, value, 870415, "x"));
-    same_line(record_of("NAME.ARC", 7, 870415, value, "x"));
-  }
-  for (const std::string& name : names)
-    for (const std::string& description : descriptions)
-      same_line(record_of(name, 8, 1234, 860101, description));
-  // Every count of digits, and its edges.
-  for (float power = 1; power <= 1e7f; power *= 10)
-    for (float value : {power - 1, power, power + 1, 5 * power})
-      same_line(record_of("F", 8, value, value, "x"));
 }
 
 TEST_F(ListingWriterTest, PendingFaultStopsTheLineBeforeTheTypeLetter) {

@@ -19,11 +19,6 @@ std::string text_of(float value) {
   return std::string(out, number_text(value, out));
 }
 
-std::string general_text_of(float value) {
-  char out[kNumberTextCapacity];
-  return std::string(out, number_text_general(value, out));
-}
-
 float from_bits(std::uint32_t bits) {
   return std::bit_cast<float>(bits);
 }
@@ -66,21 +61,7 @@ TEST(NumberTextTest, GivesTheExactText) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(text_of(c.value), c.text) << "value " << c.value;
-    EXPECT_EQ(general_text_of(c.value), c.text) << "value " << c.value;
   }
-}
-
-// The integer path must give the general path's text for every whole value it takes.
-TEST(NumberTextTest, IntegerPathMatchesGeneralPath) {
-  auto check = [](float value) {
-    ASSERT_EQ(text_of(value), general_text_of(value)) << "value " << value;
-    ASSERT_EQ(text_of(-value), general_text_of(-value)) << "value " << -value;
-  };
-  for (int i = 0; i <= 100000; ++i) check(static_cast<float>(i));
-  // Every 997th single value from 1 up to past 10^16, whole or not.
-  for (std::uint32_t bits = std::bit_cast<std::uint32_t>(1.0f);
-       bits <= std::bit_cast<std::uint32_t>(2e16f); bits += 997)
-    check(from_bits(bits));
 }
 
 // The 16 significant digits, rounded ties to even from the exact binary value, written as this

@@ -60,33 +60,6 @@ TEST_F(PictureTest, NumbersFillSevenPositions) {
   for (const auto& c : cases) {
     picture.set_picture("#######");
     EXPECT_EQ(picture.format_number(c.value), c.piece) << "value " << c.value;
-    EXPECT_EQ(picture.position(), 0u);
-    picture.set_picture("#######");
-    EXPECT_EQ(picture.format_number_general(c.value), c.piece) << "value " << c.value;
-  }
-}
-
-TEST_F(PictureTest, FastPathMatchesGeneralPath) {
-  std::vector<float> values = {0.0f, -0.0f, 9007199254740992.0f, -9007199254740992.0f};
-  for (int v = -120000; v <= 120000; ++v) values.push_back(static_cast<float>(v));
-  std::uint32_t state = 12345;
-  for (int i = 0; i < 200000; ++i) {
-    state = state * 1664525u + 1013904223u;
-    float v = std::bit_cast<float>(state);
-    if (std::isfinite(v)) values.push_back(std::trunc(v));
-  }
-  for (int shift = 20; shift <= 60; ++shift)
-    for (int d = -3; d <= 3; ++d) values.push_back(std::ldexp(1.0f, shift) + static_cast<float>(d));
-  for (float v : {0.5f, -0.5f, 2.5f, -0.4f, 999999.5f, 1e-37f, 1e20f, 123.456f})
-    values.push_back(v);
-  for (const char* shape : {"#######", "###", "-#", "$##,###.##", "a ## b _#### c"}) {
-    Picture general;
-    picture.set_picture(shape);
-    general.set_picture(shape);
-    for (float v : values) {
-      std::string fast(picture.format_number(v));
-      ASSERT_EQ(fast, general.format_number_general(v)) << shape << " value " << v;
-    }
   }
 }
 
@@ -95,7 +68,6 @@ TEST_F(PictureTest, ItemsTakeTheFieldsInTurnAndStartAgainAtTheEnd) {
   EXPECT_EQ(picture.format_number(12345), "   12345 ");
   EXPECT_EQ(picture.format_number(10000000), "%10000000  ");  // overflow widens the field only
   EXPECT_EQ(picture.format_text(" A sample"), " A sample");
-  EXPECT_EQ(picture.position(), 0u);
   EXPECT_EQ(picture.format_number(7), "       7 ");
 
   picture.set_picture("Size: ### KB");

@@ -11,7 +11,7 @@
 
 #include "console/ansi_terminal.h"
 #include "e2e/robustness_support.h"
-#include "environment/channels.h"
+#include "environment/output_channel.h"
 
 namespace vornak::testing {
 namespace {
@@ -120,7 +120,7 @@ TEST_P(EndSignalTest, ListingHoldsEverythingConvertedAndTheSignalEndsTheProcess)
   RunResult so_far = run_program_in(part);
   ASSERT_EQ(complete.exit_status, 0);
   ASSERT_EQ(so_far.exit_status, 0);
-  ASSERT_GT(so_far.listing->size(), 2 * Channel::kOutputBlock);
+  ASSERT_GT(so_far.listing->size(), 2 * OutputChannel::kDefaultBlock);
 
   IgnoredBrokenPipe ignored;
   ScratchDirectory dir;
@@ -314,7 +314,7 @@ TEST(NearlyFullDiskTest, ListingKeepsEveryByteThatFitAndEndsWith61) {
   RunResult complete = run_program_in(source);
   ASSERT_EQ(complete.exit_status, 0);
   // More than a block, so the disk fills in the middle of the conversion.
-  ASSERT_GT(complete.listing->size(), Channel::kOutputBlock);
+  ASSERT_GT(complete.listing->size(), OutputChannel::kDefaultBlock);
 
   ScratchDirectory dir;
   MountedDisk disk(dir / "disk", "size=64k");

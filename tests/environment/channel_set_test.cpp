@@ -1,4 +1,4 @@
-#include "environment/channels.h"
+#include "environment/channel_set.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@ namespace {
 using testing::error_of;
 using testing::MemoryFileSystem;
 
-std::string read_all(Channel& channel) {
+std::string read_all(InputChannel& channel) {
   std::string bytes;
-  for (int c = channel.read_byte(); c != Channel::kEndOfData; c = channel.read_byte())
+  for (int c = channel.read_byte(); c != InputChannel::kEndOfData; c = channel.read_byte())
     bytes.push_back(static_cast<char>(c));
   return bytes;
 }
@@ -86,15 +86,15 @@ TEST_P(ChannelEndTest, DeliversBytesUpToTheEndMarkOrTheEnd) {
   fs.largest_read = c.largest_read;
   ChannelSet channels(fs);
   channels.open_channel(1, "IN", "I", 128);
-  Channel& in = channels.input(1);
+  InputChannel& in = channels.input(1);
   EXPECT_EQ(in.at_end_of_data(), c.data.empty());
   EXPECT_EQ(read_all(in), c.data);
   EXPECT_TRUE(in.at_end_of_data());
-  EXPECT_EQ(in.read_byte(), Channel::kEndOfData);  // the end stays
+  EXPECT_EQ(in.read_byte(), InputChannel::kEndOfData);  // the end stays
   EXPECT_TRUE(channels.at_end_of_data(1));
 }
 
-const std::size_t kBlock = Channel::kInputBlock;
+const std::size_t kBlock = InputChannel::kDefaultBlock;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChannelEndTest,
@@ -127,7 +127,7 @@ TEST_F(ChannelTest, AtEndLoadsTheNextBlockWithoutTakingAByte) {
   fs.largest_read = 1;  // every block holds one byte
   ChannelSet channels(fs);
   channels.open_channel(1, "IN", "I", 128);
-  Channel& in = channels.input(1);
+  InputChannel& in = channels.input(1);
   EXPECT_EQ(in.read_byte(), 'a');
   EXPECT_FALSE(in.at_end_of_data());
   EXPECT_EQ(in.read_byte(), 'b');
@@ -155,7 +155,7 @@ TEST_F(ChannelTest, ChannelOperationsCheckNumberAndDirection) {
 TEST_F(ChannelTest, WritesCountColumnsAndAdvance) {
   ChannelSet channels(fs);
   channels.open_channel(2, "OUT", "O", 128);
-  Channel& out = channels.output(2);
+  OutputChannel& out = channels.output(2);
   out.write_text("ab\r\ncd");  // a line end inside a text does not reset the count
   EXPECT_EQ(out.column(), 6);
   out.write_line_end();
@@ -177,7 +177,7 @@ TEST_F(ChannelTest, WritesCountColumnsAndAdvance) {
                                  std::string(14, ' ') + "x\r\ny\r\n");
 }
 
-TEST_F(ChannelTest, AdvanceWritesBlanksInPiecesOfSixteen) {
+TEST_F(ChannelTest, AdvanceWritesUpTo255Blanks) {
   ChannelSet channels(fs);
   channels.open_channel(2, "OUT", "O", 128);
   channels.advance_to_column(2, 256);
@@ -195,7 +195,7 @@ TEST_F(ChannelTest, LargeOutputKeepsEveryByteInOrder) {
     channels.write_text(2, piece);
     expected += piece;
   }
-  std::string huge(3 * Channel::kOutputBlock + 5, 'h');
+  std::string huge(3 * OutputChannel::kDefaultBlock + 5, 'h');
   channels.write_text(2, huge);
   expected += huge;
   channels.write_line_end(2);
@@ -229,93 +229,66 @@ TEST_F(ChannelTest, FullDiskFoundAtCloseStillClosesTheChannel) {
   EXPECT_EQ(fs.open_handles, 0);
 }
 
-// Blocks written by the helper thread: every byte in order, a full disk found one block later or
-// at the close, and then only the bytes that fit, never tried again.
-TEST_F(ChannelTest, WritingBehindKeepsTheOrderAndTheFullDiskRule) {
+// Blocks of every size: every byte in order, pieces cut at the block's end, and a full disk
+// that leaves only the bytes that fit, never tried again.
+TEST_F(ChannelTest, BlocksKeepTheOrderAndTheFullDiskRule) {
   std::string expected;
-  for (int i = 0; expected.size() < 3 * Channel::kOutputBlock; ++i)
-    expected += std::to_string(i) + ",";
-  for (long capacity : {-1L, 0L, 1L, 100000L, static_cast<long>(Channel::kOutputBlock),
-                        static_cast<long>(2 * Channel::kOutputBlock + 7)}) {
-    SCOPED_TRACE(capacity);
-    MemoryFileSystem files;
-    files.background_io = true;
-    files.disk_capacity = capacity;
-    ChannelSet channels(files);
-    channels.open_channel(2, "OUT", "O", 128);
-    int error = error_of([&] {
-      for (std::size_t at = 0; at < expected.size(); at += 10)
-        channels.write_text(2, std::string_view(expected).substr(at, 10));
-      channels.close_channel(2);
-    });
-    channels.close_all_channels();  // the failed bytes are not tried again
-    EXPECT_EQ(files.open_handles, 0);
-    if (capacity < 0) {
-      EXPECT_EQ(error, 0);
-      EXPECT_EQ(files.files["OUT"], expected);
-    } else {
-      EXPECT_EQ(error, 61);
-      EXPECT_EQ(files.files["OUT"], expected.substr(0, static_cast<std::size_t>(capacity)));
+  for (int i = 0; expected.size() < 20000; ++i) expected += std::to_string(i) + ",";
+  for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{4096}})
+    for (long capacity : {-1L, 0L, 1L, 1000L, static_cast<long>(block), 10007L}) {
+      SCOPED_TRACE(std::to_string(block) + " " + std::to_string(capacity));
+      MemoryFileSystem files;
+      files.disk_capacity = capacity;
+      ChannelSet channels(files, BlockSizes{4096, block});
+      channels.open_channel(2, "OUT", "O", 128);
+      int error = error_of([&] {
+        for (std::size_t at = 0; at < expected.size(); at += 10)
+          channels.write_text(2, std::string_view(expected).substr(at, 10));
+        channels.close_channel(2);
+      });
+      channels.close_all_channels();  // the failed bytes are not tried again
+      EXPECT_EQ(files.open_handles, 0);
+      if (capacity < 0) {
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(files.files["OUT"], expected);
+      } else {
+        EXPECT_EQ(error, 61);
+        EXPECT_EQ(files.files["OUT"], expected.substr(0, static_cast<std::size_t>(capacity)));
+      }
     }
-  }
 }
 
 // Blocks read ahead by the helper thread: the same bytes, the end mark and the read error at the
-// same place, after the same reads, as when the channel reads each block when it needs it. A block
-// shown ahead is the block loaded next, byte for byte.
+// same place, after the same reads, as when the channel reads each block when it needs it.
 TEST_F(ChannelTest, ReadingAheadDeliversTheSameBytesAndErrors) {
+  constexpr std::size_t kSmall = 4096;
   std::string file;
-  for (int i = 0; file.size() < 3 * Channel::kInputBlock; ++i) file += std::to_string(i) + ",";
+  for (int i = 0; file.size() < 3 * kSmall; ++i) file += std::to_string(i) + ",";
   std::string marked = file;
-  marked[2 * Channel::kInputBlock + 5] = '\x1A';
-  enum Way { kInLine, kAhead, kAheadShown };
-  int blocks_shown = 0;
+  marked[2 * kSmall + 5] = '\x1A';
   auto read_through = [&](const std::string& bytes, long error_after, std::size_t largest,
-                          Way way) {
+                          bool ahead) {
     MemoryFileSystem files;
-    files.background_io = way != kInLine;
+    files.background_io = ahead;
     files.files["IN"] = bytes;
     files.read_error_after = error_after;
     files.largest_read = largest;
-    ChannelSet channels(files);
+    ChannelSet channels(files, BlockSizes{kSmall, kSmall});
     std::string got;
     int error = error_of([&] {
       channels.open_channel(1, "IN", "I", 128);
-      Channel& in = channels.input(1);
-      std::string shown;
-      bool was_shown = false;
-      for (;;) {
-        if (way == kAheadShown && !was_shown) {
-          Channel::Block next = in.next_block_if_read();
-          if (next.data != nullptr) {
-            shown.assign(reinterpret_cast<const char*>(next.data), next.size);
-            was_shown = true;
-          }
-        }
-        if (in.ready_size() == 0) {
-          if (in.at_end_of_data()) break;
-          if (was_shown) {
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.ready_data()), in.ready_size()),
-                      shown);
-            ++blocks_shown;
-          }
-          was_shown = false;
-        }
-        got.push_back(static_cast<char>(in.read_byte()));
-      }
+      got = read_all(channels.input(1));
     });
     return std::to_string(error) + "|" + std::to_string(files.reads) + "|" + got;
   };
-  const long block = static_cast<long>(Channel::kInputBlock);
+  const long block = static_cast<long>(kSmall);
   for (const std::string* bytes : {&file, &marked})
-    for (long error_after : {-1L, 0L, 1L, 70000L, block, block + 1, 2 * block + 5, 3 * block})
-      for (std::size_t largest : {static_cast<std::size_t>(-1), std::size_t{7000}}) {
+    for (long error_after : {-1L, 0L, 1L, 1000L, block, block + 1, 2 * block + 5, 3 * block})
+      for (std::size_t largest : {static_cast<std::size_t>(-1), std::size_t{700}}) {
         SCOPED_TRACE(std::to_string(error_after) + " " + std::to_string(largest));
-        const std::string in_line = read_through(*bytes, error_after, largest, kInLine);
-        EXPECT_EQ(read_through(*bytes, error_after, largest, kAhead), in_line);
-        EXPECT_EQ(read_through(*bytes, error_after, largest, kAheadShown), in_line);
+        EXPECT_EQ(read_through(*bytes, error_after, largest, true),
+                  read_through(*bytes, error_after, largest, false));
       }
-  EXPECT_GT(blocks_shown, 0);
 }
 
 TEST_F(ChannelTest, ReadErrorBecomes72) {
@@ -351,7 +324,7 @@ TEST_F(ChannelTest, CloseRefusalIsRaisedAfterTheChannelLeaves) {
 }
 
 TEST_F(ChannelTest, ChannelRecordsComeFromTheTextSpace) {
-  text_space().set_budget(Channel::kRecordSize);
+  text_space().set_budget(ChannelSet::kRecordSize);
   fs.files["IN"] = "abc";
   {
     ChannelSet channels(fs);

@@ -1,0 +1,51 @@
+#include "conversion/digits.h"
+
+namespace vornak::digit_words {
+namespace {
+
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
+
+// Up to eight bytes as one word; the missing bytes are zeros, which are no digits.
+std::uint64_t load_part(const unsigned char* data, std::size_t size) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, data, size < 8 ? size : 8);
+  return load(bytes);
+}
+
+}  // namespace
+
+DigitRun read_long_run(const unsigned char* data, std::size_t size) {
+  DigitRun run{0, 0};
+  while (run.count < size) {
+    DigitRun more = digits_in(load_part(data + run.count, size - run.count));
+    run.value = run.value * kPowersOfTen[more.count] + more.value;
+    run.count += more.count;
+    if (more.count < 8) break;
+  }
+  return run;
+}
+
+std::size_t write_large(std::uint64_t value, char* out, std::size_t width, char fill) {
+  char text[24];
+  char* const end = text + sizeof text;
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  auto count = static_cast<std::size_t>(end - first);
+  if (width == 0) {
+    std::memcpy(out, first, count);
+    return count;
+  }
+  if (count >= width) {
+    std::memcpy(out, end - width, width);
+  } else {
+    std::memset(out, fill, width - count);
+    std::memcpy(out + width - count, first, count);
+  }
+  return width;
+}
+
+}  // namespace vornak::digit_words

@@ -1,0 +1,105 @@
+// Decimal integers: the one routine that reads a run of digits and the one that writes a value's
+// digits. Every decimal number the program reads or writes goes through these two. Each takes
+// eight digits at a time in one 64-bit word; the common case, a run or value of up to eight
+// digits, is inline.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vornak {
+
+struct DigitRun {
+  std::size_t count;
+  std::uint64_t value;
+};
+
+namespace digit_words {
+
+// Eight bytes as one word, the first byte lowest, on any byte order.
+inline std::uint64_t load(const unsigned char* data) {
+  std::uint64_t word;
+  std::memcpy(&word, data, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// How many of the word's bytes, from the first, are digits, and their value. A byte is a digit
+// when its high half is 3 and adding 6 keeps it so; a carry out of one byte can disturb only the
+// bytes after a non-digit, which do not count.
+inline DigitRun digits_in(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kThrees = 0x3030303030303030u;
+  std::uint64_t other =
+      ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606u) & kHigh) ^ kThrees);
+  std::size_t count = other == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(other)) / 8;
+  if (count == 0) return {0, 0};
+  // The digits' values moved up so that the run ends at the top byte (the bytes below become
+  // leading zeros), then pairs, quads and the whole run summed in parallel.
+  std::uint64_t digits = (word - kThrees) << (8 * (8 - count));
+  digits = digits * 10 + (digits >> 8);
+  digits = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+           32;
+  return {count, digits};
+}
+
+// The eight digits of a value below 10^8 as text bytes, the first (most significant) in the low
+// byte, and how many of them are leading zeros (at most 7). Split out in parallel: two four-digit
+// halves into 32-bit lanes, each of those into two two-digit lanes, each into two digits.
+struct EightDigits {
+  std::uint64_t text;
+  std::size_t leading_zeros;
+};
+inline EightDigits eight_digits(std::uint32_t value) {
+  std::uint64_t merged = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+  std::uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007Fu;  // x / 100 below 10^4
+  std::uint64_t pairs = ((merged - 100 * hundreds) << 16) + hundreds;
+  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;  // x / 10 below 100
+  std::uint64_t digits = tens + ((pairs - 10 * tens) << 8);
+  std::size_t zeros = digits == 0 ? 7 : static_cast<std::size_t>(std::countr_zero(digits)) / 8;
+  return {digits + 0x3030303030303030u, zeros};
+}
+
+DigitRun read_long_run(const unsigned char* data, std::size_t size);
+std::size_t write_large(std::uint64_t value, char* out, std::size_t width, char fill);
+
+}  // namespace digit_words
+
+// The run of decimal digits at the start of the `size` bytes at `data`: how many digits it has,
+// and its value, which is exact when the run has at most 19 digits (and meaningless beyond).
+// Reads nothing past `size`.
+inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
+  if (size >= 8) [[likely]] {
+    DigitRun run = digit_words::digits_in(digit_words::load(data));
+    if (run.count < 8) return run;
+  }
+  return digit_words::read_long_run(data, size);
+}
+
+// Writes `value` in `width` places, right-aligned, the places before its digits filled with
+// `fill` (a blank or '0'); a value of more digits than `width` keeps only its last `width`.
+// With width 0, writes just its digits, without leading zeros ("0" for zero). Returns how many
+// bytes were written: at most 20 with width 0.
+inline std::size_t write_digits(std::uint64_t value, char* out, std::size_t width = 0,
+                                char fill = ' ') {
+  if (value < 100000000u && width >= 1 && width <= 8) {
+    digit_words::EightDigits digits = digit_words::eight_digits(static_cast<std::uint32_t>(value));
+    std::size_t count = 8 - digits.leading_zeros;
+    if (count <= width) {
+      // The word shifted so its digits end at the field's end; the places before them filled.
+      std::uint64_t text = digits.text >> (8 * (8 - width));
+      std::uint64_t filled = (std::uint64_t{1} << (8 * (width - count))) - 1;
+      text = (text & ~filled) | (0x0101010101010101u * static_cast<unsigned char>(fill) & filled);
+      if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
+      char bytes[8];
+      std::memcpy(bytes, &text, sizeof bytes);
+      std::memcpy(out, bytes, width);
+      return width;
+    }
+  }
+  return digit_words::write_large(value, out, width, fill);
+}
+
+}  // namespace vornak

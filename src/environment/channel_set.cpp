@@ -1,0 +1,97 @@
+#include "environment/channel_set.h"
+
+#include <algorithm>
+#include <string>
+
+#include "environment/errors.h"
+#include "environment/text_space.h"
+
+namespace vornak {
+namespace {
+
+constexpr std::size_t kMaxNameLength = 255;
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A helper thread reads ahead only where another CPU can run it: on one CPU it would only take
+// turns with the main line.
+bool read_ahead_pays(const FileSystem& files, int handle) {
+  static const bool several_cpus = usable_cpus() >= 2;
+  return several_cpus && files.allows_background_io(handle);
+}
+
+}  // namespace
+
+ChannelSet::~ChannelSet() {
+  close_all_channels();
+}
+
+void ChannelSet::not_open_that_way() {
+  raise_error(54);
+}
+
+std::unique_ptr<ChannelSet::Open> ChannelSet::take(std::size_t at) {
+  std::unique_ptr<Open> channel = std::move(open_[at]);
+  open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(at));
+  for (Open*& direct : by_number_)
+    if (direct == channel.get()) direct = nullptr;
+  text_space().give(kRecordSize);
+  return channel;
+}
+
+void ChannelSet::open_channel(int number, std::string_view name, std::string_view mode_text,
+                              int /*record_length*/) {
+  if (mode_text.empty()) raise_error(54);
+  char letter = upper(mode_text[0]);
+  // Append, random and binary access are never used by this program and are left out.
+  if (letter != 'I' && letter != 'O') raise_error(54);
+
+  std::string file_name(name.substr(0, std::min(name.size(), kMaxNameLength)));
+  if (file_name.empty()) raise_error(64);
+  for (char& c : file_name) c = upper(c);
+
+  if (find(number) != nullptr) raise_error(55);
+  text_space().take(kRecordSize);
+
+  const bool for_input = letter == 'I';
+  int handle =
+      for_input ? files_.open_for_reading(file_name) : files_.create_for_writing(file_name);
+  if (handle < 0) {
+    text_space().give(kRecordSize);
+    raise_error(error_for_errno(-handle));
+  }
+  auto channel = std::make_unique<Open>();
+  channel->number = static_cast<std::int16_t>(number);
+  if (for_input) {
+    channel->input = std::make_unique<InputChannel>(files_, handle, sizes_.input,
+                                                    read_ahead_pays(files_, handle));
+    try {
+      channel->input->load_first_block();
+    } catch (const RunError&) {
+      text_space().give(kRecordSize);
+      throw;
+    }
+  } else {
+    channel->output = std::make_unique<OutputChannel>(files_, handle, sizes_.output);
+  }
+  if (number >= 0 && number < kDirectNumbers) by_number_[number] = channel.get();
+  open_.push_back(std::move(channel));
+}
+
+void ChannelSet::close_channel(int number) {
+  auto n = static_cast<std::int16_t>(number);
+  auto it = std::find_if(open_.begin(), open_.end(),
+                         [n](const auto& channel) { return channel->number == n; });
+  if (it == open_.end()) return;
+  std::unique_ptr<Open> channel = take(static_cast<std::size_t>(it - open_.begin()));
+  int error = channel->close();
+  if (error != 0) raise_error(error);
+}
+
+void ChannelSet::close_all_channels() {
+  while (!open_.empty()) take(0)->close();
+}
+
+}  // namespace vornak

@@ -1,0 +1,90 @@
+// The numbered channels: 1 reads the index, 2 writes the listing. Opening checks the number, the
+// mode letter and the name, and takes the channel's record from the text space; every end of the
+// run closes what is still open.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "environment/file_system.h"
+#include "environment/input_channel.h"
+#include "environment/output_channel.h"
+
+namespace vornak {
+
+// The block sizes of the channels opened: large in the program, small in tests and the fuzz
+// target, so that their inputs reach every block edge.
+struct BlockSizes {
+  std::size_t input = InputChannel::kDefaultBlock;
+  std::size_t output = OutputChannel::kDefaultBlock;
+};
+
+class ChannelSet {
+ public:
+  // What a channel's record takes from the text space: its fields and a 128-byte block.
+  static constexpr std::size_t kRecordSize = 10 + 128;
+
+  explicit ChannelSet(FileSystem& files, BlockSizes sizes = {}) : files_(files), sizes_(sizes) {}
+  ~ChannelSet();
+  ChannelSet(const ChannelSet&) = delete;
+  ChannelSet& operator=(const ChannelSet&) = delete;
+
+  void open_channel(int number, std::string_view name, std::string_view mode_text,
+                    int record_length);
+  // The channel with this number, open for input (else error 54).
+  InputChannel& input(int number) {
+    Open* channel = find(number);
+    if (channel == nullptr || channel->input == nullptr) [[unlikely]]
+      not_open_that_way();
+    return *channel->input;
+  }
+  // The channel with this number, open for output (else error 54).
+  OutputChannel& output(int number) {
+    Open* channel = find(number);
+    if (channel == nullptr || channel->output == nullptr) [[unlikely]]
+      not_open_that_way();
+    return *channel->output;
+  }
+  bool is_open(int number) const { return find(number) != nullptr; }
+
+  bool at_end_of_data(int number) { return input(number).at_end_of_data(); }
+  void write_text(int number, std::string_view bytes) { output(number).write_text(bytes); }
+  void write_line_end(int number) { output(number).write_line_end(); }
+  void advance_to_column(int number, int n) { output(number).advance_to_column(n); }
+
+  // Closing a number that is not open does nothing.
+  void close_channel(int number);
+  // Closes every channel in the order of opening; refusals are ignored.
+  void close_all_channels();
+
+ private:
+  struct Open {
+    std::int16_t number;
+    std::unique_ptr<InputChannel> input;
+    std::unique_ptr<OutputChannel> output;
+    int close() { return input != nullptr ? input->close() : output->close(); }
+  };
+
+  Open* find(int number) const {
+    if (number >= 0 && number < kDirectNumbers) return by_number_[number];
+    auto n = static_cast<std::int16_t>(number);
+    for (const auto& channel : open_)
+      if (channel->number == n) return channel.get();
+    return nullptr;
+  }
+  [[noreturn]] static void not_open_that_way();
+  std::unique_ptr<Open> take(std::size_t at);
+
+  FileSystem& files_;
+  BlockSizes sizes_;
+  std::vector<std::unique_ptr<Open>> open_;  // in the order of opening
+  // The open channels with small numbers by number, found without a search on every operation.
+  static constexpr int kDirectNumbers = 16;
+  std::array<Open*, kDirectNumbers> by_number_{};
+};
+
+}  // namespace vornak

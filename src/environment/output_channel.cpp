@@ -1,0 +1,96 @@
+#include "environment/output_channel.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "environment/errors.h"
+
+namespace vornak {
+namespace {
+
+constexpr int kDiskFull = 61;
+
+}  // namespace
+
+OutputChannel::OutputChannel(FileSystem& files, int handle, std::size_t block_size)
+    : files_(files),
+      handle_(handle),
+      block_size_(block_size),
+      block_(std::make_unique_for_overwrite<char[]>(block_size)) {
+  pending_.descriptor = files_.native_descriptor(handle_);
+  pending_.data.store(block_.get(), std::memory_order_relaxed);
+  if (pending_.descriptor >= 0) publish_pending_output(&pending_);
+}
+
+OutputChannel::~OutputChannel() {
+  withdraw_pending_output(&pending_);
+  if (!closed_) files_.close(handle_);
+}
+
+// A piece that does not fit: the block is filled up with its first bytes and written, as often
+// as it takes, and the rest starts the next block.
+void OutputChannel::write_through(std::string_view bytes) {
+  while (bytes.size() > block_size_ - fill_) {
+    std::size_t part = block_size_ - fill_;
+    std::memcpy(block_.get() + fill_, bytes.data(), part);
+    publish_fill(block_size_);
+    bytes.remove_prefix(part);
+    flush();
+  }
+  std::memcpy(block_.get() + fill_, bytes.data(), bytes.size());
+  publish_fill(fill_ + bytes.size());
+}
+
+// Each write() and what it changes of the signal handler's view happen with the end signals
+// held: the handler then sees either the bytes before the call or those left after it, so no
+// byte goes to the file twice, on a pipe either.
+void OutputChannel::flush() {
+  std::size_t done = 0;
+  while (done < fill_) {
+    EndSignalsHeld held;
+    long wrote = files_.write(handle_, block_.get() + done, fill_ - done);
+    if (wrote == -EINTR) continue;
+    if (wrote <= 0) {
+      // What did not fit is dropped, so that no ending tries it again.
+      pending_.data.store(block_.get(), std::memory_order_relaxed);
+      publish_fill(0);
+      raise_error(wrote == 0 ? kDiskFull : error_for_errno(static_cast<int>(-wrote)));
+    }
+    done += static_cast<std::size_t>(wrote);
+    pending_.data.store(block_.get() + done, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_release);
+    pending_.size.store(fill_ - done, std::memory_order_relaxed);
+  }
+  EndSignalsHeld held;
+  pending_.data.store(block_.get(), std::memory_order_relaxed);
+  publish_fill(0);
+}
+
+void OutputChannel::advance_to_column(int n) {
+  static constexpr auto kBlanks = [] {
+    std::array<char, 256> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  unsigned target = (n >= 1 && n <= 256) ? static_cast<unsigned>(n - 1) : 0;
+  if (target < column_) write_line_end();
+  write_text(std::string_view(kBlanks.data(), target - column_));
+}
+
+int OutputChannel::close() {
+  if (closed_) return 0;
+  int error = 0;
+  try {
+    flush();
+  } catch (const RunError& failure) {
+    error = failure.number;
+  }
+  withdraw_pending_output(&pending_);
+  closed_ = true;
+  int result = files_.close(handle_);
+  if (error == 0 && result < 0) error = error_for_errno(-result);
+  return error;
+}
+
+}  // namespace vornak

@@ -1,0 +1,77 @@
+// The listing's channel. It counts the bytes written since the last line end (the column) and
+// gathers them in a block that goes to the file when it is full, when the channel closes, and at
+// every end of the run, a terminating signal included. A full disk ends the run with error 61
+// after every byte that fit is in the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "environment/byte_copy.h"
+#include "environment/end_signals.h"
+#include "environment/file_system.h"
+
+namespace vornak {
+
+class OutputChannel {
+ public:
+  static constexpr std::size_t kDefaultBlock = 256 * 1024;
+
+  OutputChannel(FileSystem& files, int handle, std::size_t block_size);
+  ~OutputChannel();
+  OutputChannel(const OutputChannel&) = delete;
+  OutputChannel& operator=(const OutputChannel&) = delete;
+
+  void write_text(std::string_view bytes) {
+    column_ = static_cast<std::uint16_t>(column_ + bytes.size());
+    if (bytes.size() <= block_size_ - fill_) [[likely]] {
+      copy_bytes(block_.get() + fill_, bytes.data(), bytes.size());
+      publish_fill(fill_ + bytes.size());
+    } else {
+      write_through(bytes);
+    }
+  }
+  void write_line_end() {
+    write_text(std::string_view("\r\n", 2));
+    column_ = 0;
+  }
+  // Blanks up to the 1-based column n, after a line end when the line is already past it.
+  void advance_to_column(int n);
+  std::uint16_t column() const { return column_; }
+
+  // Lines can also be made in place: room() bytes are free at room_data(), and commit_line(n)
+  // counts the first n of them as written, ending with a line end.
+  std::size_t room() const { return block_size_ - fill_; }
+  char* room_data() { return block_.get() + fill_; }
+  void commit_line(std::size_t n) {
+    column_ = 0;
+    publish_fill(fill_ + n);
+  }
+
+  // Hands the gathered bytes to the file.
+  void flush();
+  // Flushes and closes the file. Returns 0 or the error number of the first refusal; the
+  // channel is closed either way.
+  int close();
+
+ private:
+  void write_through(std::string_view bytes);
+  void publish_fill(std::size_t fill) {
+    fill_ = fill;
+    std::atomic_signal_fence(std::memory_order_release);
+    pending_.size.store(fill, std::memory_order_relaxed);
+  }
+
+  FileSystem& files_;
+  int handle_;
+  bool closed_ = false;
+  std::size_t block_size_;
+  std::unique_ptr<char[]> block_;
+  std::size_t fill_ = 0;
+  std::uint16_t column_ = 0;
+  PendingOutput pending_;
+};
+
+}  // namespace vornak
