@@ -38,7 +38,8 @@ import subprocess
 import sys
 import time
 
-import instructions_per_record
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import instructions_per_record  # noqa: E402
 
 MB = 1_000_000
 GB = 1_000_000_000
