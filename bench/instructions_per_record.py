@@ -30,7 +30,7 @@ class Profile:
         self.records = records
         self.threads = threads
         self.top = top  # (instructions, share in %, function)
-        self.pinned = pinned
+        self.pinned = pinned  # the taskset command it ran under, or None
 
     @property
     def per_record(self):
@@ -100,11 +100,12 @@ def measure(program, measure_run, directory, records, scratch):
     if code != 0:
         raise RuntimeError(f"the program under callgrind exited with {code} (standard error: "
                            f"{stderr})")
-    return Profile(total_instructions(out), records, threads, top_functions(out), bool(pin))
+    return Profile(total_instructions(out), records, threads, top_functions(out),
+                   " ".join(["taskset", *pin[1:]]) if pin else None)
 
 
 def print_profile(profile, label):
-    pinned = "taskset -c one CPU" if profile.pinned else "not pinned: taskset is missing"
+    pinned = profile.pinned or "not pinned: taskset is missing"
     print(f"Instructions a record, callgrind, {label} ({pinned})")
     print(f"  {profile.instructions:,} instructions / {profile.records:,} records = "
           f"{profile.per_record:.0f} a record; most threads seen: {profile.threads}"
