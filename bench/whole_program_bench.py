@@ -425,7 +425,9 @@ class Bench:
 
     def report_memory(self, rss_10, threads_10, large, gnu_time_rss, gigabyte, uncommon, floor,
                       empty, targets):
-        rss = {10: rss_10, 100: max(run.rss_kib for _, runs, _ in large.values() for run in runs)}
+        # On all CPUs alone: a run under taskset also carries taskset's own peak from before
+        # its exec.
+        rss = {10: rss_10, 100: max(run.rss_kib for run in large["all CPUs"][1])}
         threads = [threads_10, uncommon[2], *(entry[2] for entry in large.values())]
         counted = "10 MB, each 100 MB setting's warm-up, uncommon"
         print()
