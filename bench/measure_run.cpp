@@ -1,10 +1,18 @@
-// vornak_measure_run DIR STDERR_FILE PROGRAM [ARGS...]: runs PROGRAM in DIR with standard input at
-// its end, standard output to /dev/null and standard error to STDERR_FILE, and prints
-// "NANOSECONDS EXIT_CODE PEAK_RSS_KIB" for that one run.
+// vornak_measure_run [--threads] DIR STDERR_FILE PROGRAM [ARGS...]: runs PROGRAM in DIR with
+// standard input at its end, standard output to /dev/null and standard error to STDERR_FILE, and
+// prints for that one run
 //
-// The peak resident set comes from wait4. A process that is spawned carries into its record the
-// peak of the process it was forked from, so the benchmark's own (large) interpreter must not be
-// that process: this small one is, and it uses nothing but the C library.
+//   NANOSECONDS EXIT_CODE PEAK_RSS_KIB USER_NANOSECONDS SYSTEM_NANOSECONDS MOST_THREADS
+//
+// The peak resident set and the CPU times come from wait4, so they are the child's own, all its
+// threads together. A process that is spawned carries into its record the peak of the process it
+// was forked from, so the benchmark's own (large) interpreter must not be that process: this
+// small one is, and it uses nothing but the C library.
+//
+// With --threads it looks at the child's thread count in /proc every 150 microseconds while it
+// waits, and prints the most it saw (a thread that lives shorter than that can be missed);
+// without, it sleeps in wait4 and prints 0, so that the timed runs share their CPUs with nothing.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,13 +21,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+constexpr long kPollNanoseconds = 150'000;
 
 long long now_ns() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+long long nanoseconds(const timeval& time) {
+  return static_cast<long long>(time.tv_sec) * 1'000'000'000LL + time.tv_usec * 1000LL;
 }
 
 bool redirect(const char* path, int flags, int target) {
@@ -30,17 +45,33 @@ bool redirect(const char* path, int flags, int target) {
   return ok;
 }
 
+// The entries of /proc/PID/task, one for each thread; 0 once the process is gone.
+int thread_count(const char* task_path) {
+  DIR* tasks = opendir(task_path);
+  if (tasks == nullptr) return 0;
+  int count = 0;
+  while (dirent* entry = readdir(tasks))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(tasks);
+  return count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool count_threads = argc > 1 && std::strcmp(argv[1], "--threads") == 0;
+  if (count_threads) {
+    ++argv;
+    --argc;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s DIR STDERR_FILE PROGRAM [ARGS...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--threads] DIR STDERR_FILE PROGRAM [ARGS...]\n", argv[0]);
     return 2;
   }
   long long start = now_ns();
   pid_t child = fork();
   if (child < 0) {
-    std::perror("fork");
+    std::perror("vornak_measure_run: fork");
     return 1;
   }
   if (child == 0) {
@@ -50,14 +81,27 @@ int main(int argc, char** argv) {
     execv(argv[3], argv + 3);
     _exit(127);
   }
+
+  char task_path[64];
+  std::snprintf(task_path, sizeof task_path, "/proc/%d/task", static_cast<int>(child));
+  int most_threads = 0;
   int status = 0;
   rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) {
-    std::perror("wait4");
-    return 1;
+  for (;;) {
+    pid_t reaped = wait4(child, &status, count_threads ? WNOHANG : 0, &usage);
+    if (reaped == child) break;
+    if (reaped < 0) {
+      std::perror("vornak_measure_run: wait4");
+      return 1;
+    }
+    int threads = thread_count(task_path);
+    if (threads > most_threads) most_threads = threads;
+    timespec pause{0, kPollNanoseconds};
+    nanosleep(&pause, nullptr);
   }
   long long elapsed = now_ns() - start;
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%lld %d %ld\n", elapsed, code, usage.ru_maxrss);
+  std::printf("%lld %d %ld %lld %lld %d\n", elapsed, code, usage.ru_maxrss,
+              nanoseconds(usage.ru_utime), nanoseconds(usage.ru_stime), most_threads);
   return 0;
 }

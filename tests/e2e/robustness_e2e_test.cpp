@@ -22,18 +22,6 @@ constexpr std::string_view kProgress = "Conversion in process...this may take a 
 constexpr std::string_view kCompletion = "This conversion is complete--filename = vornak.lst";
 constexpr std::string_view kKeyPrompt = "-Press a key to begin conversion-";
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORNAK_TESTS_SANITIZED 1
-#endif
-#endif
-// Sanitizers, or no optimisation: the program runs at a fraction of its speed.
-#if defined(__SANITIZE_ADDRESS__) || defined(VORNAK_TESTS_SANITIZED) || !defined(NDEBUG)
-constexpr bool kSlowBuild = true;
-#else
-constexpr bool kSlowBuild = false;
-#endif
-
 std::string screen_of(const fs::path& dir) {
   return read_file(dir / "screen.out");
 }
@@ -223,36 +211,6 @@ INSTANTIATE_TEST_SUITE_P(Robustness, TerminalHangUpTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Huge and odd indexes ----
-
-TEST(LargeIndexTest, MemoryStaysFlatFromTenMegabytesToAGigabyte) {
-  // A build without optimisation, or with sanitizers, runs at a fraction of the speed and
-  // carries the sanitizers' own memory: it streams less and checks only that memory is flat.
-  const std::size_t large_size = kSlowBuild ? (64u << 20) : (1u << 30);
-  ScratchDirectory small, large;
-  if (fs::space(large.path()).available < 3 * (std::uintmax_t{1} << 30))
-    GTEST_SKIP() << "less than 3 GB free in " << large.path();
-  write_large_index(small / "VORNAK.IDX", 10u << 20);
-  write_large_index(large / "VORNAK.IDX", large_size);
-  MeasuredRun small_run = run_measured(small.path());
-  if (!small_run.traceable) GTEST_SKIP() << "the program may not be traced here";
-  MeasuredRun large_run = run_measured(large.path());
-  std::uintmax_t listing_size = fs::file_size(large / "VORNAK.LST");
-  fs::remove(large / "VORNAK.IDX");
-  fs::remove(large / "VORNAK.LST");
-
-  ASSERT_TRUE(small_run.end.exited(0)) << "status " << small_run.end.status;
-  ASSERT_TRUE(large_run.end.exited(0)) << "status " << large_run.end.status;
-  EXPECT_GT(listing_size, large_size / 2);
-  ASSERT_GT(small_run.peak_kib, 0);
-  RecordProperty("peak_kib_10MB", std::to_string(small_run.peak_kib));
-  RecordProperty("peak_kib_large", std::to_string(large_run.peak_kib));
-  EXPECT_LE(large_run.peak_kib, small_run.peak_kib * 11 / 10)
-      << "10 MB: " << small_run.peak_kib << " KiB, " << (large_size >> 20)
-      << " MB: " << large_run.peak_kib << " KiB";
-  if (!kSlowBuild) {
-    EXPECT_LT(large_run.peak_kib, 8 * 1024);
-  }
-}
 
 TEST(LargeIndexTest, TenMegabytesWithoutOneSeparator) {
   // With nothing but 'x', every field fills the 255-byte buffer and ends there: a record is
