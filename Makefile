@@ -15,8 +15,8 @@ DEPS := scripts/install-build-deps
 generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja,-G "Unix Makefiles"))
 configure = cmake -S . -B $(1) $(call generator,$(1)) $(2) >/dev/null
 
-.PHONY: all run test program release asan package install uninstall clean format bench fuzz \
-	fuzz-smoke
+.PHONY: all run test program release asan package install uninstall golden clean format bench \
+	fuzz fuzz-smoke
 
 all: program
 
@@ -64,6 +64,12 @@ install: program
 
 uninstall:
 	cmake --build $(PROGRAM) --target uninstall
+
+# The sample's golden listing anew, for a change of the listing made on purpose.
+golden: program
+	rm -rf build/golden && mkdir -p build/golden && cp examples/VORNAK.IDX build/golden/
+	cd build/golden && ../program/vornak-convert </dev/null >/dev/null
+	cp build/golden/VORNAK.LST examples/VORNAK.LST.golden
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
