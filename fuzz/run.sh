@@ -31,7 +31,8 @@ fi
 mkdir -p "$build/corpus" "$build/artifacts"
 generator=()
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  if command -v ninja >/dev/null; then generator=(-G Ninja); else generator=(-G "Unix Makefiles"); fi
+  ninja=$(command -v ninja || true)
+  if [ -x "$ninja" ]; then generator=(-G Ninja); else generator=(-G "Unix Makefiles"); fi
 fi
 build_fuzzer() {
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
