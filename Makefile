@@ -1,34 +1,75 @@
-# The two everyday commands: `make run` and `make test`.
+# The two everyday commands, `make run` and `make test`, install what they need first
+# (scripts/install-build-deps). The others: release, asan, package, install, uninstall, bench, fuzz,
+# format, clean.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+PROGRAM := build/program
 RELEASE := build/release
 ASAN := build/asan
+PACKAGES := build/packages
 SCRATCH := run
+DEPS := scripts/install-build-deps
 
-.PHONY: all run test release asan clean format bench fuzz fuzz-smoke
+# Ninja when it is installed, make otherwise; a build directory keeps the generator it was made
+# with, so -G is given only to a new one.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja,-G "Unix Makefiles"))
+configure = cmake -S . -B $(1) $(call generator,$(1)) $(2) >/dev/null
 
+.PHONY: all run test program release asan package install uninstall golden clean format bench \
+	fuzz fuzz-smoke
 
-all: release
+all: program
+
+# The program alone (no test framework needed): what run, install and package use.
+program:
+	$(call configure,$(PROGRAM),-DCMAKE_BUILD_TYPE=Release -DVORNAK_TESTS=OFF)
+	cmake --build $(PROGRAM) -j $(JOBS)
 
 release:
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(call configure,$(RELEASE),-DCMAKE_BUILD_TYPE=Release)
 	cmake --build $(RELEASE) -j $(JOBS)
 
 asan:
-	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNAK_SANITIZE=ON >/dev/null
+	$(call configure,$(ASAN),-DCMAKE_BUILD_TYPE=Debug -DVORNAK_SANITIZE=ON)
 	cmake --build $(ASAN) -j $(JOBS)
 
 # Converts the bundled sample in a scratch directory, never in the source tree.
-run: release
+run:
+	$(DEPS) run
+	$(MAKE) --no-print-directory program
 	rm -rf $(SCRATCH) && mkdir -p $(SCRATCH)
 	cp examples/VORNAK.IDX $(SCRATCH)/
-	cd $(SCRATCH) && ../$(RELEASE)/vornak-convert
+	cd $(SCRATCH) && ../$(PROGRAM)/vornak-convert
 	@echo
 	@echo "The listing is $(CURDIR)/$(SCRATCH)/VORNAK.LST"
 
-test: release asan
-	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) fuzz-smoke
+# Release and sanitizer builds with all their tests, then the fuzz smoke; ends with one line that
+# counts them all, such as "test: 230 passed, 0 failed".
+test:
+	$(DEPS) test
+	JOBS=$(JOBS) scripts/run-tests
+
+# build/packages/vornak-convert_VERSION_ARCH.deb and vornak-convert-VERSION-Linux-ARCH.tar.gz
+package:
+	$(DEPS) package
+	$(MAKE) --no-print-directory program
+	cd $(PROGRAM) && cpack -B $(CURDIR)/$(PACKAGES) >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@rm -rf $(PACKAGES)/_CPack_Packages
+	@ls -1 $(PACKAGES)/*.deb $(PACKAGES)/*.tar.gz
+
+# `make install PREFIX=/opt/vornak` (default /usr/local; DESTDIR is honoured); `make uninstall`
+# removes what the last install wrote.
+install: program
+	cmake --install $(PROGRAM) --prefix $(PREFIX)
+
+uninstall:
+	cmake --build $(PROGRAM) --target uninstall
+
+# The sample's golden listing anew, for a change of the listing made on purpose.
+golden: program
+	rm -rf build/golden && mkdir -p build/golden && cp examples/VORNAK.IDX build/golden/
+	cd build/golden && ../program/vornak-convert </dev/null >/dev/null
+	cp build/golden/VORNAK.LST examples/VORNAK.LST.golden
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
@@ -37,20 +78,22 @@ clean:
 	rm -rf build $(SCRATCH)
 
 # Throughput and memory figures; not part of `make test`.
-bench: release
-	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNAK_BENCH=ON -DVORNAK_TESTS=OFF >/dev/null
+bench:
+	$(DEPS) bench
+	$(MAKE) --no-print-directory program
+	$(call configure,build/bench,-DCMAKE_BUILD_TYPE=Release -DVORNAK_BENCH=ON -DVORNAK_TESTS=OFF)
 	cmake --build build/bench -j $(JOBS)
 	build/bench/bench/vornak_micro_benchmarks --benchmark_min_time=0.2
-	python3 bench/whole_program_bench.py --program $(RELEASE)/vornak-convert \
+	python3 bench/whole_program_bench.py --program $(PROGRAM)/vornak-convert \
 	  --generator build/bench/bench/vornak_generate_index \
 	  --measure build/bench/bench/vornak_measure_run --scratch build/bench/scratch
 
-# The fuzz target on its corpus (fuzz/corpus) for FUZZ_TIME seconds (build/fuzz, clang only). fuzz-smoke,
-# part of `make test`, replays the corpus and fuzzes for 55 seconds; it skips where libFuzzer is
-# missing.
+# The fuzz target on its corpus (fuzz/corpus) for FUZZ_TIME seconds (build/fuzz, clang only).
+# fuzz-smoke, part of `make test`, replays the corpus and fuzzes for 55 seconds; it skips where
+# libFuzzer is missing.
 FUZZ_TIME ?= 600
 fuzz:
-	fuzz/run.sh fuzz $(FUZZ_TIME)
+	JOBS=$(JOBS) fuzz/run.sh fuzz $(FUZZ_TIME)
 
 fuzz-smoke:
-	fuzz/run.sh smoke
+	JOBS=$(JOBS) fuzz/run.sh smoke

@@ -8,9 +8,9 @@
 namespace vornak::bench {
 namespace {
 
-constexpr std::array<std::string_view, 4> kSystems = {"MSDOS", "CPM", "CPM86", "UNIX"};
+constexpr std::array<std::string_view, 4> kSystems = {"KELDO", "TAV", "TAV16", "ORNI"};
 constexpr std::array<std::string_view, 16> kCategories = {
-    "ARC",    "BASIC",   "COMM",   "DBASE", "DSKUTL", "EDITOR", "GAMES", "GRAPHICS",
+    "ARC",    "BASIC",   "COMM",   "FILER", "DSKUTL", "EDITOR", "GAMES", "GRAPHICS",
     "PASCAL", "PRINTER", "TXTUTL", "ASM",   "C",      "HAM",    "MUSIC", "SYSUTL"};
 constexpr std::array<std::string_view, 16> kExtensions = {"ARC", "LBR", "COM", "EXE", "DOC", "TXT",
                                                           "BAS", "PAS", "C",   "ASM", "SQ",  "LQR",

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the bundled sample index, VORNAK.IDX: an imaginary archive's directories and files.
+"""Writes the bundled sample index, VORNAK.IDX: an imaginary archive's directories and files, with
+made-up names only.
 
 Deterministic: the same bytes on every run. Usage: make_sample.py > VORNAK.IDX
 """
@@ -7,22 +8,22 @@ import random
 import sys
 
 DIRECTORIES = [
-    ("VK1:", "<MSDOS.ARC>"), ("VK1:", "<MSDOS.BASIC>"), ("VK1:", "<MSDOS.COMM>"),
-    ("VK1:", "<MSDOS.DBASE>"), ("VK1:", "<MSDOS.DSKUTL>"), ("VK1:", "<MSDOS.EDITOR>"),
-    ("VK1:", "<MSDOS.GAMES>"), ("VK2:", "<MSDOS.GRAPHICS>"), ("VK2:", "<MSDOS.PASCAL>"),
-    ("VK2:", "<MSDOS.PRINTER>"), ("VK2:", "<MSDOS.SYSUTL>"), ("VK2:", "<MSDOS.TXTUTL>"),
+    ("VK1:", "<KELDO.ARC>"), ("VK1:", "<KELDO.BASIC>"), ("VK1:", "<KELDO.COMM>"),
+    ("VK1:", "<KELDO.FILER>"), ("VK1:", "<KELDO.DSKUTL>"), ("VK1:", "<KELDO.EDITOR>"),
+    ("VK1:", "<KELDO.GAMES>"), ("VK2:", "<KELDO.GRAPHICS>"), ("VK2:", "<KELDO.PASCAL>"),
+    ("VK2:", "<KELDO.PRINTER>"), ("VK2:", "<KELDO.SYSUTL>"), ("VK2:", "<KELDO.TXTUTL>"),
 ]
-STEMS = ["ARC", "UNARC", "PKX", "SQ", "USQ", "LU", "KERMIT", "QMODEM", "XMODEM", "MODEM7",
-         "BBSLIST", "DIRSORT", "FASTDIR", "SWEEP", "WHEREIS", "CLEANUP", "DISKCAT", "FORMATX",
-         "EDLINX", "MINIED", "PCWRITE", "SPELL", "CHESS", "OTHELLO", "ADVENT", "STARTREK",
-         "PCPAINT", "FRACTAL", "PLOTTER", "TURBOLIB", "PASUTIL", "MOUSE", "PRTSCRN", "EPSON",
-         "SIDEWAYS", "BANNER", "CLOCK", "RAMDISK", "SPOOLER", "KEYBRD", "CURSOR", "VIDEO",
-         "SORT", "WC", "GREP", "TABS", "CRLF", "LIST", "HEXDUMP", "BROWSE"]
+STEMS = ["BOX", "UNBOX", "QZX", "KQ", "UKQ", "JU", "TELWYN", "LINKUP", "BLOCKX", "WIRE77",
+         "BRDLIST", "DIRSORT", "FASTDIR", "BROOM", "FINDALL", "CLEANUP", "DISKCAT", "FORMATZ",
+         "LINEDT", "MINIED", "QUILLPN", "SPELL", "CHESS", "FLIPDSK", "CAVERN", "STARFALL",
+         "BRUSHUP", "FRACTAL", "PLOTTER", "QUICKLIB", "PASUTIL", "MOUSE", "PRTSCRN", "INKJT",
+         "TURNPAGE", "BANNER", "CLOCK", "RAMDISK", "SPOOLER", "KEYBRD", "CURSOR", "VIDEO",
+         "SORT", "WQ", "SEEK", "TABS", "CRLF", "PEEK", "HEXDUMP", "LEAFER"]
 EXTENSIONS = [(".COM", 8), (".EXE", 8), (".ARC", 8), (".LBR", 8), (".BAS", 7), (".DOC", 7),
               (".TXT", 7), (".PAS", 7), (".ASM", 7), (".C", 7)]
 WORDS = ["utility", "program", "file", "directory", "disk", "archive", "listing", "printer",
          "screen", "modem", "text", "fast", "small", "public domain", "version", "update",
-         "source", "docs", "for the IBM PC", "with help", "menu driven", "color", "sorted"]
+         "source", "docs", "for the Tarvel", "with help", "menu driven", "color", "sorted"]
 
 
 def description(rng):

@@ -1,0 +1,22 @@
+# Removes every file that the last `cmake --install` of this build directory wrote, as listed in
+# its install_manifest.txt, and then the directories it leaves empty under the documentation path.
+set(manifest install_manifest.txt)
+if(NOT EXISTS ${manifest})
+  message(FATAL_ERROR "uninstall: no ${CMAKE_CURRENT_BINARY_DIR}/${manifest}: nothing was installed from this build")
+endif()
+file(STRINGS ${manifest} installed)
+foreach(path IN LISTS installed)
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+  endif()
+  get_filename_component(directory "${path}" DIRECTORY)
+  get_filename_component(leaf "${directory}" NAME)
+  # Only the program's own documentation directory is ours to remove; bin/ and man1/ are shared.
+  if(leaf STREQUAL "vornak-convert")
+    file(GLOB left "${directory}/*")
+    if(NOT left AND IS_DIRECTORY "${directory}")
+      file(REMOVE_RECURSE "${directory}")
+    endif()
+  endif()
+endforeach()
