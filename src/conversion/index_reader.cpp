@@ -12,6 +12,7 @@
 #include "conversion/record_scanner.h"
 #include "conversion/record_shape.h"
 #include "environment/byte_copy.h"
+#include "environment/diagnostic.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 
@@ -109,7 +110,11 @@ struct EndsAtQuote {
 int first_byte_of_field(Channel& channel) {
   int byte = channel.read_byte();
   while (byte == kBlank) byte = channel.read_byte();
-  if (byte == kEnd) raise_error(kDataEnded);
+  if (byte == kEnd) {
+    note_index_fault(file_byte_at(block_spot(channel.ready_data())),
+                     "the index ends where a field should begin");
+    raise_error(kDataEnded);
+  }
   return byte;
 }
 
@@ -179,7 +184,12 @@ void read_text(Channel& input, Text& field) {
     buffer.append(byte);
     ender = gather(input, buffer, EndsAt{kEndsUnquoted});
   }
-  if (ender == kEnd) raise_error(kDataEnded);
+  if (ender == kEnd) {
+    note_index_fault(file_byte_at(block_spot(input.ready_data()), buffer.size + (byte == kQuote)),
+                     byte == kQuote ? "the record ends inside a quoted text"
+                                    : "the record ends before the comma or line end of a text");
+    raise_error(kDataEnded);
+  }
   // A full buffer takes nothing more: the following bytes begin the next field.
   if (ender == kQuote && input.ready_size() > 0 && *input.ready_data() == kComma)
     input.skip_ready(1);  // the common separator, taken as the rule below would take it
@@ -212,8 +222,16 @@ float read_number(Channel& input) {
     buffer.append(byte);
     ender = gather(input, buffer, EndsAt{kEndsNumber});
   }
+  // Where the field began, in case its number is too large; placed only then.
+  const BlockSpot after_field = block_spot(input.ready_data());
+  const std::size_t field_back = buffer.size + (ender >= 0);
   if (ender == kBlank || ender == kCr || ender == kLf) take_separator(input, ender);
-  return parse_single(buffer.view());
+  const bool fault_was_pending = pending_numeric_fault() != 0;
+  const float value = parse_single(buffer.view());
+  if (!fault_was_pending && pending_numeric_fault() != 0)
+    note_index_fault(file_byte_at(after_field, field_back),
+                     std::string(buffer.view()) + " is too large for a single-precision number");
+  return value;
 }
 
 // A quoted text starting at `p` and closed within the field buffer's 255 bytes.
