@@ -36,8 +36,8 @@ PaneScreen cleared_grid(int columns, int rows) {
 
 // The program's text in colour 7 (the terminal's own colours) or 15 (bright white on black), or
 // every colour as the terminal's own when `colours` is false.
-void put_program_text(PaneScreen& screen, int row, int column, std::string_view text,
-                      int attribute, bool colours = true) {
+void put_program_text(PaneScreen& screen, int row, int column, std::string_view text, int attribute,
+                      bool colours = true) {
   if (attribute == 7 || !colours)
     screen.put(row, column, text, kTerminalDefault, kTerminalDefault);
   else
@@ -290,9 +290,10 @@ TEST_F(TerminalE2eTest, CtrlCDuringTheRunEndsItWithTheListingSoFarInTheFile) {
   ASSERT_EQ(mkfifo((dir_ / "VORNAK.IDX").c_str(), 0600), 0);
   // The pane's shell outlives the interrupt to note the status; the program starts with the
   // default action all the same.
-  start(80, 25,
-        "trap : INT\n"
-        "{ printf 'A,X,F1,0,1,8,1,d1\\r\\nA,X,F2,0,1,8,1,d2\\r\\n'; exec sleep 30; } > VORNAK.IDX &");
+  start(
+      80, 25,
+      "trap : INT\n"
+      "{ printf 'A,X,F1,0,1,8,1,d1\\r\\nA,X,F2,0,1,8,1,d2\\r\\n'; exec sleep 30; } > VORNAK.IDX &");
   ASSERT_TRUE(shows_the_banner(cleared_grid(80, 25)));
   send_keys("q");
   ASSERT_TRUE(wait_for([&] { return screen().text(1).starts_with(kProgress); }));
