@@ -106,15 +106,19 @@ struct EndsAtQuote {
   }
 };
 
+// Error 62, its place noted for the diagnostic: the field began `back` bytes before the read
+// position (0: the data ended where a field should begin).
+[[noreturn, gnu::cold, gnu::noinline]] void data_ended(const Channel& input, std::size_t back,
+                                                       const char* what) {
+  note_index_fault(file_byte_at(block_spot(input.ready_data()), back), what);
+  raise_error(kDataEnded);
+}
+
 // Skips blanks (and only blanks) and returns the field's first byte; the data may not end first.
 int first_byte_of_field(Channel& channel) {
   int byte = channel.read_byte();
   while (byte == kBlank) byte = channel.read_byte();
-  if (byte == kEnd) {
-    note_index_fault(file_byte_at(block_spot(channel.ready_data())),
-                     "the index ends where a field should begin");
-    raise_error(kDataEnded);
-  }
+  if (byte == kEnd) data_ended(channel, 0, "the index ends where a field should begin");
   return byte;
 }
 
@@ -184,18 +188,23 @@ void read_text(Channel& input, Text& field) {
     buffer.append(byte);
     ender = gather(input, buffer, EndsAt{kEndsUnquoted});
   }
-  if (ender == kEnd) {
-    note_index_fault(file_byte_at(block_spot(input.ready_data()), buffer.size + (byte == kQuote)),
-                     byte == kQuote ? "the record ends inside a quoted text"
-                                    : "the record ends before the comma or line end of a text");
-    raise_error(kDataEnded);
-  }
+  if (ender == kEnd)
+    data_ended(input, buffer.size + (byte == kQuote),
+               byte == kQuote ? "the record ends inside a quoted text"
+                              : "the record ends before the comma or line end of a text");
   // A full buffer takes nothing more: the following bytes begin the next field.
   if (ender == kQuote && input.ready_size() > 0 && *input.ready_data() == kComma)
     input.skip_ready(1);  // the common separator, taken as the rule below would take it
   else if (ender != kFull)
     take_separator(input, ender);
   field.assign(buffer.view());
+}
+
+// Notes the place and text of a number too large for single precision, for the diagnostic.
+[[gnu::cold, gnu::noinline]] void number_too_large(BlockSpot after_field, std::size_t back,
+                                                   std::string_view text) {
+  note_index_fault(file_byte_at(after_field, back),
+                   std::string(text) + " is too large for a single-precision number");
 }
 
 float read_number(Channel& input) {
@@ -228,9 +237,8 @@ float read_number(Channel& input) {
   if (ender == kBlank || ender == kCr || ender == kLf) take_separator(input, ender);
   const bool fault_was_pending = pending_numeric_fault() != 0;
   const float value = parse_single(buffer.view());
-  if (!fault_was_pending && pending_numeric_fault() != 0)
-    note_index_fault(file_byte_at(after_field, field_back),
-                     std::string(buffer.view()) + " is too large for a single-precision number");
+  if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
+    number_too_large(after_field, field_back, buffer.view());
   return value;
 }
 

@@ -136,26 +136,37 @@ std::uint64_t line_of_byte(const std::string& file_name, std::uint64_t byte) {
     return 0;
   }
   // Line ends among the bytes before the one asked for; a CR there ends a line unless an LF
-  // follows it (the byte asked for included).
+  // follows it (the byte asked for included). LFs are counted a block at a time, CRs found by
+  // memchr: a gigabyte takes a fraction of a second.
   std::uint64_t line_ends = 0;
   const std::uint64_t before = byte - 1;
-  std::uint64_t seen = 0;
-  bool cr_waiting = false;  // the last byte seen was a CR
-  bool reached = false;     // the byte asked for has been seen
-  char buffer[65536];
+  std::uint64_t seen = 0;   // bytes read so far
+  bool cr_waiting = false;  // the last byte read was a CR before the byte asked for
+  bool reached = false;     // the byte asked for has been read
+  char buffer[1 << 16];
   while (!reached) {
     std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, byte - seen));
     ssize_t got = ::read(fd, buffer, want);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    for (ssize_t i = 0; i < got && !reached; ++i, ++seen) {
-      char c = buffer[i];
-      if (cr_waiting && c != '\n') ++line_ends;
-      cr_waiting = c == '\r';
-      reached = seen == before;
-      if (!reached && c == '\n') ++line_ends;
+    const auto size = static_cast<std::size_t>(got);
+    if (cr_waiting && buffer[0] != '\n') ++line_ends;
+    cr_waiting = false;
+    // The bytes of this block before the one asked for.
+    std::size_t counted = static_cast<std::size_t>(std::min<std::uint64_t>(size, before - seen));
+    line_ends += static_cast<std::uint64_t>(std::count(buffer, buffer + counted, '\n'));
+    for (const char* cr = buffer;
+         (cr = static_cast<const char*>(std::memchr(cr, '\r', buffer + counted - cr))) != nullptr;
+         ++cr) {
+      std::size_t next = static_cast<std::size_t>(cr - buffer) + 1;
+      if (next == size)
+        cr_waiting = true;
+      else if (buffer[next] != '\n')
+        ++line_ends;
     }
+    seen += size;
+    reached = counted < size;
   }
   ::close(fd);
   if (seen < before) return 0;              // the file is shorter than it was
