@@ -237,6 +237,25 @@ TEST_F(TerminalE2eTest, NoColorDrawsEveryCellInTheTerminalsColours) {
   ASSERT_NO_FATAL_FAILURE(expect_ended_with(0));
 }
 
+// Fewer than 25 rows: the screens come as plain lines, so the key prompt (row 16 of the grid) is
+// in view.
+TEST_F(TerminalE2eTest, AShortTerminalGetsThePlainForm) {
+  write_file(dir_ / "VORNAK.IDX", kOneRecord);
+  start(80, 15);
+  auto shows = [&](const std::string& text) {
+    PaneScreen now = screen();
+    for (int row = 1; row <= 15; ++row)
+      if (now.text(row).starts_with(text)) return true;
+    return false;
+  };
+  ASSERT_TRUE(wait_for([&] { return shows("-Press a key to begin conversion-"); }))
+      << tmux("capture-pane -p");
+  EXPECT_TRUE(shows("VORNAK.IDX Conversion Utility"));
+  send_keys("q");
+  ASSERT_NO_FATAL_FAILURE(expect_ended_with(0));
+  EXPECT_TRUE(wait_for([&] { return shows(kComplete); })) << tmux("capture-pane -p");
+}
+
 TEST_F(TerminalE2eTest, AMissingIndexShowsTheReportOnRowThreeAndTheReasonBelowIt) {
   start(80, 25);
   ASSERT_TRUE(shows_the_banner(cleared_grid(80, 25)));
