@@ -79,7 +79,7 @@ TEST_F(DiagnosticUnitTest, TheFirstIndexFaultIsTheOneReported) {
 }
 
 TEST_F(DiagnosticUnitTest, APlaceInABlockIsItsFilesByteEvenAfterTheBufferIsReadAgain) {
-  char block[64];
+  char block[64] = {};
   note_block_read(block, 64, 1000);
   BlockSpot spot = block_spot(block + 10);
   EXPECT_EQ(file_byte_at(spot), 1011u);
@@ -87,7 +87,7 @@ TEST_F(DiagnosticUnitTest, APlaceInABlockIsItsFilesByteEvenAfterTheBufferIsReadA
   note_block_read(block, 64, 2000);  // the same buffer, later bytes
   EXPECT_EQ(file_byte_at(spot), 1011u);
   EXPECT_EQ(file_byte_at(block_spot(block + 64)), 2065u);  // one past the block's data
-  char elsewhere[4];
+  char elsewhere[4] = {};
   EXPECT_EQ(file_byte_at(block_spot(elsewhere)), 0u);
 }
 
