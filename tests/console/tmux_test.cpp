@@ -101,11 +101,10 @@ class TmuxConsoleTest : public ::testing::Test {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     // The pane is the driver's terminal, for its screen and its keys. Its shell holds the pane
     // open after the driver has ended, and keeps quiet about how it ended.
-    std::string command = "{ " + std::string(kDriverVariable) + "=" + mode + " " +
-                          kPidFileVariable + "=" + shell_quoted(pid_file) + " " +
-                          shell_quoted(self) + " 2>" +
-                          shell_quoted((directory_ / "driver.err").string()) +
-                          "; } 2>/dev/null; sleep 30";
+    std::string command =
+        "{ " + std::string(kDriverVariable) + "=" + mode + " " + kPidFileVariable + "=" +
+        shell_quoted(pid_file) + " " + shell_quoted(self) + " 2>" +
+        shell_quoted((directory_ / "driver.err").string()) + "; } 2>/dev/null; sleep 30";
     tmux("new-session -d -x 80 -y 25 " + shell_quoted(command));
     pid_t pid = 0;
     wait_for([&] {
