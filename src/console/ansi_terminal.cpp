@@ -12,7 +12,14 @@ constexpr int terminal_colour(int palette) {
   return (palette & 1) << 2 | (palette & 2) | (palette & 4) >> 2;
 }
 
-void append_rendition(std::string& out, std::uint8_t attribute) {
+void append_rendition(std::string& out, std::uint8_t attribute, bool colours) {
+  const bool blink = (attribute & 0x80) != 0;
+  // The program's everyday colours, light grey on black, are the terminal's own: a light theme
+  // keeps its look. Without colours every cell is drawn so, only blinking kept.
+  if (!colours || (attribute & 0x7F) == 0x07) {
+    out += blink ? "\x1b[0;5m" : "\x1b[0m";
+    return;
+  }
   int foreground = attribute & 0x0F;
   int foreground_code =
       foreground < 8 ? 30 + terminal_colour(foreground) : 90 + terminal_colour(foreground - 8);
@@ -27,7 +34,7 @@ void append_rendition(std::string& out, std::uint8_t attribute) {
                    '4',
                    static_cast<char>('0' + background_code % 10)};
   std::size_t length = 9;
-  if (attribute & 0x80) {
+  if (blink) {
     text[length++] = ';';
     text[length++] = '5';
   }
@@ -35,16 +42,24 @@ void append_rendition(std::string& out, std::uint8_t attribute) {
   out.append(text, length);
 }
 
+bool row_is_blank(const Grid& grid, int row) {
+  const Cell* cells = grid.row(row);
+  return std::all_of(cells, cells + Grid::kColumns,
+                     [](const Cell& cell) { return cell.character == ' ' || cell.character == 0; });
+}
+
 }  // namespace
 
-std::string graphic_rendition(std::uint8_t attribute) {
+std::string graphic_rendition(std::uint8_t attribute, bool colours) {
   std::string out;
-  append_rendition(out, attribute);
+  append_rendition(out, attribute, colours);
   return out;
 }
 
-AnsiTerminal::AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows)
-    : port_(std::move(port)), shown_rows_(std::clamp(shown_rows, 1, Grid::kRows)) {
+AnsiTerminal::AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows, bool colours)
+    : port_(std::move(port)),
+      shown_rows_(std::clamp(shown_rows, 1, Grid::kRows)),
+      colours_(colours) {
   out_.reserve(8192);
   port_->write(kHideCursor);
 }
@@ -77,6 +92,13 @@ void AnsiTerminal::scrolled(const Grid&) {
 }
 
 void AnsiTerminal::cleared(const Grid&) {
+  if (!cleared_once_) {
+    // The first screen takes the whole terminal: nothing of what stood there before is left
+    // beside or below the grid.
+    cleared_once_ = true;
+    out_ += "\x1b[0m\x1b[2J";
+    rendition_ = 0x07;
+  }
   for (int row = 1; row <= Grid::kRows; ++row) mark(row, 1, Grid::kColumns);
 }
 
@@ -101,9 +123,11 @@ void AnsiTerminal::draw(const Grid& grid, int row, int first_column, int last_co
   move_cursor(row, first_column);
   const Cell* cell = grid.row(row) + (first_column - 1);
   for (int column = first_column; column <= last_column; ++column, ++cell) {
-    if (cell->attribute != rendition_) {
-      append_rendition(out_, cell->attribute);
-      rendition_ = cell->attribute;
+    // Without colours, attributes that differ only in colour are drawn alike.
+    int shown = colours_ ? cell->attribute : (cell->attribute & 0x80) | 0x07;
+    if (shown != rendition_) {
+      append_rendition(out_, cell->attribute, colours_);
+      rendition_ = shown;
     }
     out_.append(glyph_for(cell->character).text());
   }
@@ -135,6 +159,8 @@ void AnsiTerminal::finish(const Grid& grid, int cursor_row, int cursor_column) {
   at_row_ = 0;  // place the mark even if the cursor seems to be there already
   out_ += "\x1b[0m";
   move_cursor(std::min(cursor_row, shown_rows_), cursor_column);
+  // What comes after the run (the shell's prompt, a diagnostic) starts on a line of its own.
+  if (cursor_column > 1 || !row_is_blank(grid, cursor_row)) out_ += "\r\n";
   out_ += "\x1b[?25h";
   port_->write(out_);
   out_.clear();

@@ -1,8 +1,9 @@
 // A terminal that speaks the ECMA-48 / VT100 control sequences. The grid is drawn at its
-// top-left on the normal screen, so the last screen stays in view after the run; rows past the
-// terminal's height are not drawn, and what lies beyond row 25 or column 80 is left alone. The
+// top-left on the normal screen, so the last screen stays in view after the run; the first clear
+// of the grid clears the whole terminal, and rows past the terminal's height are not drawn. The
 // cells an operation changed go out in one write when it is done, with the hidden cursor left
-// at the cursor's cell, so that any end of the run shows the mark in the right place.
+// at the cursor's cell, so that any end of the run shows the mark in the right place; the end
+// leaves the terminal's cursor at the start of a line of its own.
 #pragma once
 
 #include <array>
@@ -18,8 +19,10 @@
 namespace vornak {
 
 // The colour attribute as a select-graphic-rendition sequence: the palette's order (1 blue,
-// 4 red, ...) mapped onto the terminal's (1 red, 4 blue, ...), 8 to 15 as the bright colours.
-std::string graphic_rendition(std::uint8_t attribute);
+// 4 red, ...) mapped onto the terminal's (1 red, 4 blue, ...), 8 to 15 as the bright colours;
+// light grey on black as the terminal's default colours. Without `colours`, every attribute is
+// the default colours, blinking or not.
+std::string graphic_rendition(std::uint8_t attribute, bool colours = true);
 
 class AnsiTerminal final : public Terminal {
  public:
@@ -28,8 +31,9 @@ class AnsiTerminal final : public Terminal {
   static constexpr std::string_view kHideCursor = "\x1b[?25l";
   static constexpr auto kBeepLength = std::chrono::milliseconds(250);
 
-  // `shown_rows`: how many of the 25 rows the terminal has room for. Hides the cursor mark.
-  AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows);
+  // `shown_rows`: how many of the 25 rows the terminal has room for; `colours` false draws no
+  // colour (NO_COLOR). Hides the cursor mark.
+  AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows, bool colours = true);
   ~AnsiTerminal() override;
   AnsiTerminal(const AnsiTerminal&) = delete;
   AnsiTerminal& operator=(const AnsiTerminal&) = delete;
@@ -42,6 +46,7 @@ class AnsiTerminal final : public Terminal {
   void operation_done(const Grid& grid, int cursor_row, int cursor_column) override;
   int read_key(const Grid&, int) override { return read_key_through(*port_); }
   void finish(const Grid& grid, int cursor_row, int cursor_column) override;
+  int screen_fault() const override { return port_->write_fault(); }
 
  private:
   void mark(int row, int first_column, int last_column);
@@ -51,6 +56,8 @@ class AnsiTerminal final : public Terminal {
 
   std::unique_ptr<TerminalPort> port_;
   int shown_rows_;
+  bool colours_;
+  bool cleared_once_ = false;
   std::string out_;
   // Each row's changed columns since the last write; first 0 when unchanged.
   std::array<std::uint8_t, Grid::kRows + 1> changed_first_{};

@@ -41,6 +41,10 @@ class Console {
   // Waits out a sounding beep, shows the cursor mark at its cell and gives the terminal back.
   void finish();
 
+  // The errno value of the first write to the screen that failed, or 0: the run goes on without
+  // the screen.
+  int screen_fault() const { return terminal_.screen_fault(); }
+
   std::uint8_t attribute() const { return attribute_; }
   std::uint8_t border() const { return border_; }
   int cursor_row() const { return row_; }
@@ -66,8 +70,9 @@ class Console {
 };
 
 // The terminal of this process: the ANSI one when standard output is a terminal, TERM is set and
-// not "dumb" and the terminal is at least 80 columns wide, the plain one otherwise. Keys come
-// from standard input, in raw mode when it is a terminal; the cursor mark is hidden.
+// not "dumb" and the terminal has at least 80 columns and 25 rows (without colour when NO_COLOR
+// is set and not empty), the plain one otherwise. Keys come from standard input, in raw mode
+// when it is a terminal; the cursor mark is hidden.
 std::unique_ptr<Terminal> open_process_terminal();
 
 }  // namespace vornak

@@ -27,6 +27,7 @@ class PlainTerminal final : public Terminal {
   void operation_done(const Grid&, int, int) override {}
   int read_key(const Grid& grid, int cursor_row) override;
   void finish(const Grid& grid, int cursor_row, int cursor_column) override;
+  int screen_fault() const override { return port_->write_fault(); }
 
  private:
   void emit(const Grid& grid, int row);

@@ -1,6 +1,7 @@
 #include "console/posix_terminal_port.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +53,10 @@ void PosixTerminalPort::write(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t wrote = ::write(output_, bytes.data(), bytes.size());
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;  // the screen is gone; the run goes on without it
+    if (wrote <= 0) {  // the screen is gone; the run goes on without it
+      if (write_fault_ == 0) write_fault_ = wrote < 0 ? errno : ENOSPC;
+      return;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }
 }
@@ -79,6 +83,27 @@ int PosixTerminalPort::read_byte(int timeout_ms) {
   }
   ended_ = true;
   return kEnd;
+}
+
+int PosixTerminalPort::signal_of_key(int byte) const {
+  if (!input_is_terminal_ || keys_signal_ || (saved_modes_.c_lflag & ISIG) == 0) return 0;
+  auto is = [&](int slot) {
+    return saved_modes_.c_cc[slot] != _POSIX_VDISABLE && byte == saved_modes_.c_cc[slot];
+  };
+  if (is(VINTR)) return SIGINT;
+  if (is(VQUIT)) return SIGQUIT;
+  return 0;
+}
+
+// Echo and line editing stay off; the suspend character stays a plain byte, since a stopped run
+// could not give the terminal back nor take it again.
+void PosixTerminalPort::let_keys_signal() {
+  if (!input_is_terminal_ || keys_signal_ || given_back_) return;
+  keys_signal_ = true;
+  termios modes = raw_modes(saved_modes_);
+  modes.c_lflag |= saved_modes_.c_lflag & ISIG;
+  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+  tcsetattr(input_, TCSANOW, &modes);
 }
 
 void PosixTerminalPort::sleep_until(Clock::time_point when) {

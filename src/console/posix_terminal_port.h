@@ -1,5 +1,6 @@
 // The process's own descriptors as a terminal port: raw mode on a terminal input, taken without
-// losing what was typed ahead, and given back at the end, a signal or a fault included.
+// losing what was typed ahead, and given back at the end, a signal or a fault included. After
+// the key, the terminal's interrupt and quit characters deliver their signals again.
 #pragma once
 
 #include <termios.h>
@@ -26,6 +27,9 @@ class PosixTerminalPort final : public TerminalPort {
   Clock::time_point now() const override { return Clock::now(); }
   void sleep_until(Clock::time_point when) override;
   void give_back() override;
+  int write_fault() const override { return write_fault_; }
+  int signal_of_key(int byte) const override;
+  void let_keys_signal() override;
 
  private:
   int input_;
@@ -33,6 +37,8 @@ class PosixTerminalPort final : public TerminalPort {
   bool input_is_terminal_ = false;
   bool ended_ = false;
   bool given_back_ = false;
+  bool keys_signal_ = false;
+  int write_fault_ = 0;
   termios saved_modes_{};
   TerminalRestore restore_;
 };

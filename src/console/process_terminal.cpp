@@ -2,7 +2,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,17 +15,19 @@ namespace vornak {
 std::unique_ptr<Terminal> open_process_terminal() {
   const char* kind = std::getenv("TERM");
   winsize size{};
+  // A terminal that does not tell its height is taken to have room for the grid.
   bool drawable = isatty(STDOUT_FILENO) && kind != nullptr && *kind != '\0' &&
                   std::strcmp(kind, "dumb") != 0 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-                  size.ws_col >= Grid::kColumns;
+                  size.ws_col >= Grid::kColumns && (size.ws_row == 0 || size.ws_row >= Grid::kRows);
   if (!drawable) {
     return std::make_unique<PlainTerminal>(
         std::make_unique<PosixTerminalPort>(STDIN_FILENO, STDOUT_FILENO, ""));
   }
-  int rows = size.ws_row == 0 ? Grid::kRows : std::min<int>(size.ws_row, Grid::kRows);
+  const char* no_color = std::getenv("NO_COLOR");
+  bool colours = no_color == nullptr || *no_color == '\0';
   return std::make_unique<AnsiTerminal>(
       std::make_unique<PosixTerminalPort>(STDIN_FILENO, STDOUT_FILENO, AnsiTerminal::kRestoreBytes),
-      rows);
+      Grid::kRows, colours);
 }
 
 }  // namespace vornak

@@ -46,6 +46,8 @@ class Terminal {
   virtual int read_key(const Grid& grid, int cursor_row) = 0;
   // The end of the run: the terminal is given back. A second call does nothing.
   virtual void finish(const Grid& grid, int cursor_row, int cursor_column) = 0;
+  // The errno value of the first write to the screen that failed, or 0.
+  virtual int screen_fault() const { return 0; }
 };
 
 }  // namespace vornak

@@ -1,19 +1,31 @@
 #include "console/terminal_port.h"
 
+#include <csignal>
+
 #include "console/key_decoder.h"
 
 namespace vornak {
+namespace {
 
-int read_key_through(TerminalPort& port) {
+int decode_key(TerminalPort& port) {
   int byte = port.read_byte(TerminalPort::kWaitForever);
   if (byte < 0) return 0;
   if (!port.input_is_terminal()) return byte;
+  if (int signal_number = port.signal_of_key(byte)) std::raise(signal_number);
   KeyDecoder decoder;
   while (decoder.feed(static_cast<std::uint8_t>(byte)) == KeyDecoder::Step::more) {
     byte = port.read_byte(kSequenceFollowMs);
     if (byte < 0) return decoder.cut_short();
   }
   return decoder.key();
+}
+
+}  // namespace
+
+int read_key_through(TerminalPort& port) {
+  int key = decode_key(port);
+  port.let_keys_signal();
+  return key;
 }
 
 }  // namespace vornak

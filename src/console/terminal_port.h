@@ -27,6 +27,14 @@ class TerminalPort {
   virtual void sleep_until(Clock::time_point when) = 0;
   // The terminal's modes as they were found. Called once, at the end.
   virtual void give_back() = 0;
+  // The errno value of the first write that failed, or 0.
+  virtual int write_fault() const { return 0; }
+  // The signal a key's byte stands for on this terminal (its interrupt or quit character, as
+  // the terminal was set), or 0.
+  virtual int signal_of_key(int /*byte*/) const { return 0; }
+  // The keys have been read: from now on the terminal's interrupt and quit characters are
+  // signals again, and nothing is echoed still.
+  virtual void let_keys_signal() {}
 };
 
 // How long the rest of an escape sequence may take to follow its first byte: longer than any
@@ -34,6 +42,9 @@ class TerminalPort {
 inline constexpr int kSequenceFollowMs = 100;
 
 // One key (0 to 255): decoded from a terminal, one byte of any other input; 0 at the input's end.
+// The terminal's interrupt or quit character raises its signal instead, which ends the run
+// through the end-signal handlers; where that signal is ignored it is a key like any other.
+// Afterwards the terminal's signal characters work again.
 int read_key_through(TerminalPort& port);
 
 }  // namespace vornak

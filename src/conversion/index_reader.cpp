@@ -9,6 +9,7 @@
 
 #include "conversion/number_parse.h"
 #include "environment/byte_copy.h"
+#include "environment/diagnostic.h"
 #include "environment/errors.h"
 
 namespace vornak {
@@ -101,11 +102,19 @@ struct EndsAtQuote {
   }
 };
 
+// Error 62, its place noted for the diagnostic: the field began `back` bytes before the read
+// position (0: the data ended where a field should begin).
+[[noreturn, gnu::cold, gnu::noinline]] void data_ended(const InputChannel& input, std::size_t back,
+                                                       const char* what) {
+  note_index_fault(input.bytes_taken() - back + 1, what);
+  raise_error(kDataEnded);
+}
+
 // Skips blanks (and only blanks) and returns the field's first byte; the data may not end first.
 int first_byte_of_field(InputChannel& channel) {
   int byte = channel.read_byte();
   while (byte == kBlank) byte = channel.read_byte();
-  if (byte == kEnd) raise_error(kDataEnded);
+  if (byte == kEnd) data_ended(channel, 0, "the index ends where a field should begin");
   return byte;
 }
 
@@ -149,10 +158,19 @@ void read_text(InputChannel& input, Text& field) {
     buffer.append(byte);
     ender = gather(input, buffer, EndsAt{kEndsUnquoted});
   }
-  if (ender == kEnd) raise_error(kDataEnded);
+  if (ender == kEnd)
+    data_ended(input, buffer.size + (byte == kQuote),
+               byte == kQuote ? "the record ends inside a quoted text"
+                              : "the record ends before the comma or line end of a text");
   // A full buffer takes nothing more: the following bytes begin the next field.
   if (ender != kFull) take_separator(input, ender);
   field.assign(buffer.view());
+}
+
+// Notes the place and text of a number too large for single precision, for the diagnostic.
+[[gnu::cold, gnu::noinline]] void number_too_large(std::uint64_t field_byte,
+                                                   std::string_view text) {
+  note_index_fault(field_byte, std::string(text) + " is too large for a single-precision number");
 }
 
 float read_number(InputChannel& input) {
@@ -165,8 +183,14 @@ float read_number(InputChannel& input) {
     buffer.append(byte);
     ender = gather(input, buffer, EndsAt{kEndsNumber});
   }
+  // Where the field began (1-based), in case its number is too large.
+  const std::uint64_t field_byte = input.bytes_taken() - buffer.size - (ender >= 0) + 1;
   if (ender == kBlank || ender == kCr || ender == kLf) take_separator(input, ender);
-  return parse_single(buffer.view());
+  const bool fault_was_pending = pending_numeric_fault() != 0;
+  const float value = parse_single(buffer.view());
+  if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
+    number_too_large(field_byte, buffer.view());
+  return value;
 }
 
 }  // namespace

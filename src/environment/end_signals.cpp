@@ -86,7 +86,15 @@ void install_end_signal_handlers() {
   struct sigaction action {};
   action.sa_handler = on_end_signal;
   sigfillset(&action.sa_mask);
-  for (int signal_number : kSignals) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kSignals) {
+    // A signal the caller ignores (nohup, a background job) stays ignored. (After exec, every
+    // other disposition is the default one.)
+    struct sigaction found {};
+    if (sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
+        found.sa_handler == SIG_IGN)
+      continue;
+    sigaction(signal_number, &action, nullptr);
+  }
   // A closed output pipe shows as a failed write, not as an end without the listing's flush.
   signal(SIGPIPE, SIG_IGN);
 }

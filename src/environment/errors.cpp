@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "environment/diagnostic.h"
+
 namespace vornak {
 namespace {
 
@@ -58,6 +60,7 @@ int pending_numeric_fault() {
 void reset_error_state() {
   pending_fault = 0;
   location_now = Location::start_up;
+  reset_diagnostics();
 }
 
 int error_for_platform_code(int code) {

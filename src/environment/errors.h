@@ -60,7 +60,8 @@ void record_numeric_fault(int number);
 void check_numeric_fault();
 // The pending fault's number, or 0.
 int pending_numeric_fault();
-// Forgets the pending fault and the location: the state of a fresh run.
+// Forgets the pending fault, the location and what the diagnostic noted: the state of a fresh
+// run.
 void reset_error_state();
 
 // The platform's file error codes (as DOS numbered them) and the error numbers they become.

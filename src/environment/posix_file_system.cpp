@@ -1,42 +1,149 @@
 #include "environment/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "environment/diagnostic.h"
+
 namespace vornak {
+namespace {
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_without_case(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return upper(x) == upper(y); });
+}
+
+bool exists(const std::string& name) {
+  struct stat info {};
+  return ::lstat(name.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// "a, b and c"
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> case_variants(const std::string& directory, const std::string& name) {
+  std::vector<std::string> found;
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return found;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string candidate = entry->d_name;
+    if (candidate != name && same_without_case(candidate, name)) found.push_back(candidate);
+  }
+  ::closedir(listing);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+void PosixFileSystem::opened(int handle, const std::string& name) {
+  std::lock_guard lock(mutex_);
+  open_[handle] = OpenFile{name};
+}
+
+void PosixFileSystem::refused(int err, int handle) {
+  std::string name;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = open_.find(handle); it != open_.end()) name = it->second.name;
+  }
+  note_system_refusal(err, name);
+}
 
 int PosixFileSystem::open_for_reading(const std::string& name) {
+  std::string real_name = name;
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -errno;
+  if (fd < 0 && errno == ENOENT && name.find('/') == std::string::npos) {
+    std::vector<std::string> variants = case_variants(".", name);
+    if (variants.size() > 1) {
+      note_system_refusal(ENOENT, name,
+                          "not found, and " + std::to_string(variants.size()) +
+                              " files match it without regard to case: " + listed(variants));
+      return -ENOENT;
+    }
+    if (variants.size() == 1) {
+      real_name = variants.front();
+      fd = ::open(real_name.c_str(), O_RDONLY | O_CLOEXEC);
+    } else {
+      errno = ENOENT;
+    }
+  }
+  if (fd < 0) {
+    int err = errno;
+    note_system_refusal(err, name);
+    return -err;
+  }
   // A directory opens for reading on POSIX; as an index it is refused like an unreadable file.
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
+    note_system_refusal(EISDIR, real_name);
     return -EISDIR;
   }
+  note_index_name(real_name);
+  opened(fd, real_name);
   return fd;
 }
 
 int PosixFileSystem::create_for_writing(const std::string& name) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd < 0 ? -errno : fd;
+  std::string real_name = name;
+  if (name.find('/') == std::string::npos && !exists(name)) {
+    std::vector<std::string> variants = case_variants(".", name);
+    if (variants.size() == 1) real_name = variants.front();
+  }
+  int fd = ::open(real_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int err = errno;
+    note_system_refusal(err, real_name);
+    return -err;
+  }
+  opened(fd, real_name);
+  return fd;
 }
 
 long PosixFileSystem::read(int handle, void* buffer, std::size_t size) {
   ssize_t got = ::read(handle, buffer, size);
-  return got < 0 ? -errno : static_cast<long>(got);
+  if (got < 0) {
+    int err = errno;
+    if (err != EINTR) refused(err, handle);
+    return -err;
+  }
+  return static_cast<long>(got);
 }
 
 long PosixFileSystem::write(int handle, const void* buffer, std::size_t size) {
   ssize_t wrote = ::write(handle, buffer, size);
-  return wrote < 0 ? -errno : static_cast<long>(wrote);
+  if (wrote < 0) {
+    int err = errno;
+    if (err != EINTR) refused(err, handle);
+    return -err;
+  }
+  if (wrote == 0 && size > 0) refused(ENOSPC, handle);  // the channel takes it as a full disk
+  return static_cast<long>(wrote);
 }
 
 int PosixFileSystem::close(int handle) {
-  return ::close(handle) < 0 ? -errno : 0;
+  int result = ::close(handle) < 0 ? -errno : 0;
+  if (result < 0) refused(-result, handle);
+  std::lock_guard lock(mutex_);
+  open_.erase(handle);
+  return result;
 }
 
 bool PosixFileSystem::allows_background_io(int handle) const {

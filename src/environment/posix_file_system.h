@@ -1,5 +1,14 @@
-// The real file layer: POSIX descriptors; every refusal is returned as -errno.
+// The real file layer: POSIX descriptors; every refusal is returned as -errno, and noted with the
+// file's name for the run's diagnostic. Names are matched as an old disk would match them: when
+// the exact name is missing, the one file of the directory that equals it without regard to case
+// is taken.
 #pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "environment/file_system.h"
 
@@ -8,14 +17,30 @@ namespace vornak {
 class PosixFileSystem final : public FileSystem {
  public:
   int open_for_reading(const std::string& name) override;
+  // Replaces, in place, the one file whose name equals `name` without regard to case when the
+  // exact name is missing; otherwise creates (or empties) `name` itself.
   int create_for_writing(const std::string& name) override;
   long read(int handle, void* buffer, std::size_t size) override;
   long write(int handle, const void* buffer, std::size_t size) override;
   int close(int handle) override;
   int native_descriptor(int handle) const override { return handle; }
-  // Regular files only: their calls never wait on another process, and a block written twice at
-  // its offset (by the signal-time flush) lands the same bytes.
+  // Regular files only: a read there never waits on another process.
   bool allows_background_io(int handle) const override;
+
+ private:
+  struct OpenFile {
+    std::string name;
+  };
+  void refused(int err, int handle);
+  void opened(int handle, const std::string& name);
+
+  // Reads and writes may come from a channel's helper thread while another file opens.
+  mutable std::mutex mutex_;
+  std::map<int, OpenFile> open_;
 };
+
+// The names in directory `directory` that equal `name` without regard to case (ASCII letters),
+// `name` itself excluded, sorted.
+std::vector<std::string> case_variants(const std::string& directory, const std::string& name);
 
 }  // namespace vornak

@@ -6,32 +6,34 @@
 
 namespace vornak {
 
-bool pass_start_up_checks(Console& console, std::size_t working_memory) {
+bool pass_start_up_checks(RunScreen& screen, std::size_t working_memory) {
   void* room = std::malloc(working_memory);
   if (room == nullptr) {
-    console.put_text(kTooBigMessage);
+    screen.put_text(kTooBigMessage);
     return false;
   }
   std::free(room);
   return true;
 }
 
-void report_error(Console& console, const RunError& error) {
-  console.set_attribute(7);
-  console.new_line();
-  console.put_text(error_report_text(error));
+void report_error(RunScreen& screen, const RunError& error) {
+  screen.set_attribute(7);
+  screen.new_line();
+  screen.put_text(error_report_text(error));
 }
 
-int run_to_the_end(Console& console, ChannelSet& channels, const std::function<void()>& program) {
+int run_to_the_end(RunScreen& screen, ChannelSet& channels, const std::function<void()>& program,
+                   std::optional<RunError>* ended_by) {
   int status = 0;
   try {
     program();
   } catch (const RunError& error) {
-    report_error(console, error);
+    report_error(screen, error);
     status = error.number;
+    if (ended_by != nullptr) *ended_by = error;
   }
   channels.close_all_channels();
-  console.finish();
+  screen.finish();
   return status;
 }
 

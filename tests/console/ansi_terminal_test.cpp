@@ -36,7 +36,9 @@ TEST(AnsiRenditionTest, PaletteNumbersMapOntoTerminalColours) {
     const char* sequence;
   };
   const Case cases[] = {
-      {0x07, "\x1b[0;37;40m"},    // white on black
+      {0x07, "\x1b[0m"},          // light grey on black: the terminal's own colours
+      {0x87, "\x1b[0;5m"},        // the same, blinking
+      {0x70, "\x1b[0;30;47m"},    // black on light grey
       {0x0F, "\x1b[0;97;40m"},    // bright white
       {0x01, "\x1b[0;34;40m"},    // blue
       {0x04, "\x1b[0;31;40m"},    // red
@@ -53,6 +55,8 @@ TEST(AnsiRenditionTest, PaletteNumbersMapOntoTerminalColours) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.attribute));
     EXPECT_EQ(graphic_rendition(c.attribute), c.sequence);
+    // Without colours (NO_COLOR) every cell is in the terminal's own colours; blinking stays.
+    EXPECT_EQ(graphic_rendition(c.attribute, false), c.attribute & 0x80 ? "\x1b[0;5m" : "\x1b[0m");
   }
 }
 
@@ -65,7 +69,8 @@ TEST(AnsiStartTest, HidesTheCursorAndGivesEverythingBackAtTheEnd) {
   console.locate(3, 7);
   port->writes.clear();
   console.finish();
-  EXPECT_EQ(port->written(), "\x1b[0m\x1b[3;7H\x1b[?25h");
+  // The cursor mark at the cursor's cell, then a line of its own for whatever follows the run.
+  EXPECT_EQ(port->written(), "\x1b[0m\x1b[3;7H\r\n\x1b[?25h");
   EXPECT_EQ(port->give_backs, 1);
   EXPECT_TRUE(port->sleeps.empty());  // no beep to wait for
   console.finish();                   // a second end does nothing
@@ -81,7 +86,7 @@ TEST_F(AnsiTerminalTest, DrawsStoredCellsInOneWriteAndPlacesTheCursor) {
   console->put_text("Hi");  // the terminal's cursor ends where the console's does
   console->set_color(7, 0);
   console->put_text("!");
-  EXPECT_EQ(port->writes, (std::vector<std::string>{"\x1b[0;93;44mHi", "\x1b[0;37;40m!"}));
+  EXPECT_EQ(port->writes, (std::vector<std::string>{"\x1b[0;93;44mHi", "\x1b[0m!"}));
   port->writes.clear();
   console->put_text("?");  // same colour: no new rendition
   console->locate(3, 5);
@@ -102,7 +107,7 @@ TEST_F(AnsiTerminalTest, AWholeScreenIsOneWrite) {
 
 TEST_F(AnsiTerminalTest, ShowsCodePageGlyphsAsUtf8) {
   console->put_text(std::string("\x01\xb0\xdb\x00\xff\x7f\x1b", 7));
-  EXPECT_EQ(port->written(), "\x1b[1;1H\x1b[0;37;40m☺░█ \u00a0⌂←");
+  EXPECT_EQ(port->written(), "\x1b[1;1H\x1b[0m☺░█ \u00a0⌂←");
 }
 
 TEST_F(AnsiTerminalTest, AScrollDrawsRowsOneTo24AgainAndLeavesRow25) {
@@ -124,16 +129,45 @@ TEST_F(AnsiTerminalTest, AScrollDrawsRowsOneTo24AgainAndLeavesRow25) {
 TEST_F(AnsiTerminalTest, AClearDrawsEveryRowInTheColourInUse) {
   console->set_color(std::nullopt, 1);
   console->clear_screen();
-  const std::string bytes = port->written();
-  EXPECT_EQ(bytes.find("\x1b[1;1H\x1b[0;37;44m" + kBlanks80), 0u);
+  std::string bytes = port->written();
+  // The first clear clears the whole terminal, whatever its size, in its own colours.
+  EXPECT_EQ(bytes.find("\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;37;44m" + kBlanks80), 0u);
   EXPECT_NE(bytes.find("\x1b[25;1H" + kBlanks80), std::string::npos);
   EXPECT_EQ(bytes.substr(bytes.size() - 6), "\x1b[1;1H");
+  port->writes.clear();
+  console->clear_screen();
+  bytes = port->written();
+  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);  // later ones only the grid
+  EXPECT_NE(bytes.find("\x1b[25;1H" + kBlanks80), std::string::npos);
+}
+
+TEST_F(AnsiTerminalTest, TheEndStartsAFreshLineOnlyWhereTheCursorsRowHoldsText) {
+  console->put_text("report");
+  console->locate(2, 1);  // a blank row: the prompt can stand there
+  port->writes.clear();
+  console->finish();
+  EXPECT_EQ(port->written(), "\x1b[0m\x1b[2;1H\x1b[?25h");
+}
+
+TEST(AnsiNoColourTest, DrawsEveryCellInTheTerminalsColoursKeepingBlink) {
+  auto owned = std::make_unique<FakePort>();
+  FakePort* port = owned.get();
+  AnsiTerminal terminal(std::move(owned), 25, false);
+  Console console(terminal);
+  port->writes.clear();
+  console.set_color(15, 1);
+  console.put_text("a");
+  console.set_color(7, 0);
+  console.put_text("b");
+  console.set_color(30, 4);
+  console.put_text("c");
+  EXPECT_EQ(port->written(), "\x1b[1;1H\x1b[0mab\x1b[0;5mc");
 }
 
 TEST_F(AnsiTerminalTest, ABeepIsABellAndTheEndWaitsAQuarterSecondAfterIt) {
   port->clock += std::chrono::seconds(5);
   console->put_text("a\ab");
-  EXPECT_EQ(port->written(), "\x1b[1;1H\x1b[0;37;40mab\a");
+  EXPECT_EQ(port->written(), "\x1b[1;1H\x1b[0mab\a");
   port->clock += std::chrono::milliseconds(100);
   console->finish();
   ASSERT_EQ(port->sleeps.size(), 1u);
@@ -163,7 +197,7 @@ TEST_F(ShortAnsiTerminalTest, RowsPastTheTerminalAreNotDrawn) {
   EXPECT_EQ(port->written(), "\x1b[24;1H\x1b[24;7H");
   port->writes.clear();
   console->finish();
-  EXPECT_EQ(port->written(), "\x1b[0m\x1b[24;7H\x1b[?25h");
+  EXPECT_EQ(port->written(), "\x1b[0m\x1b[24;7H\r\n\x1b[?25h");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -61,10 +62,10 @@ TEST(PosixTerminalPortTest, RawModeKeepsTypedAheadKeysAndMakesControlKeysOrdinar
   EXPECT_EQ(pty.local_modes() & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(port.read_byte(1000), 'a');  // bounded: a lost key must not hang the test
   EXPECT_EQ(port.read_byte(1000), 'b');
-  pty.type("\x03\r\x1b[A");
-  EXPECT_EQ(read_key_through(port), 3);   // Ctrl-C, not a signal
+  pty.type("\r\x1b[A\x1a");
   EXPECT_EQ(read_key_through(port), 13);  // Enter
   EXPECT_EQ(read_key_through(port), 0);   // an arrow
+  EXPECT_EQ(read_key_through(port), 26);  // Ctrl-Z, not a stop
   pty.type("\x1b");
   EXPECT_EQ(read_key_through(port), 27);  // Escape alone, after the short wait
   pty.type("q");
@@ -73,6 +74,44 @@ TEST(PosixTerminalPortTest, RawModeKeepsTypedAheadKeysAndMakesControlKeysOrdinar
   port.give_back();
   EXPECT_EQ(pty.local_modes() & (ICANON | ECHO | ISIG),
             static_cast<tcflag_t>(ICANON | ECHO | ISIG));
+}
+
+volatile sig_atomic_t signal_seen = 0;
+void note_signal(int number) {
+  signal_seen = number;
+}
+
+// At the key wait, the terminal's interrupt and quit characters raise their signals (here caught,
+// so the key comes back); afterwards the terminal delivers them itself, still without echo.
+TEST(PosixTerminalPortTest, InterruptAndQuitKeysRaiseTheirSignalsThenTheTerminalSignals) {
+  struct Case {
+    const char* key;
+    int signal_number;
+  };
+  for (const Case& c : {Case{"\x03", SIGINT}, Case{"\x1c", SIGQUIT}, Case{"x", 0}}) {
+    SCOPED_TRACE(c.signal_number);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    struct sigaction catcher {
+    }, int_before{}, quit_before{};
+    catcher.sa_handler = note_signal;
+    sigaction(SIGINT, &catcher, &int_before);
+    sigaction(SIGQUIT, &catcher, &quit_before);
+    signal_seen = 0;
+    PosixTerminalPort port(pty.slave, pty.slave, "");
+    pty.type(c.key);
+    read_key_through(port);
+    EXPECT_EQ(signal_seen, c.signal_number);
+    tcflag_t modes = pty.local_modes();
+    EXPECT_NE(modes & ISIG, 0u);
+    EXPECT_EQ(modes & (ICANON | ECHO), 0u);
+    termios now{};
+    tcgetattr(pty.slave, &now);
+    EXPECT_EQ(now.c_cc[VSUSP], _POSIX_VDISABLE);
+    port.give_back();
+    sigaction(SIGINT, &int_before, nullptr);
+    sigaction(SIGQUIT, &quit_before, nullptr);
+  }
 }
 
 TEST(PosixTerminalPortTest, WhatItPublishesGivesTheTerminalBackAtASignal) {

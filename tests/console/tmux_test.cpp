@@ -1,6 +1,6 @@
 // The console on a real terminal emulator. The test binary runs itself in a tmux pane of 80 by 25,
-// where one test, skipped everywhere else, draws a screen through the process's own terminal and
-// waits for a key; the other tests read the pane as a person would see it.
+// where it only draws a screen through the process's own terminal and waits for a key; the tests
+// read the pane as a person would see it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -43,11 +43,10 @@ void draw_test_screen(Console& console) {
   console.locate(10, 5);
 }
 
-TEST(ConsoleTmuxDriver, DrawsAScreenAndWaitsForAKey) {
-  const char* mode = std::getenv(kDriverVariable);
-  if (mode == nullptr) GTEST_SKIP() << "runs only inside the tmux test's pane";
-  bool end_by_signal = std::string(mode) == "signal";
-  if (end_by_signal) install_end_signal_handlers();
+// Inside the tmux pane the test binary is only the driver: it draws the screen through the
+// process's own terminal, waits for a key and ends, before any test runs.
+void drive_the_console_in_its_pane(const std::string& mode) {
+  if (mode == "signal") install_end_signal_handlers();
   auto terminal = open_process_terminal();
   Console console(*terminal);
   draw_test_screen(console);
@@ -59,6 +58,11 @@ TEST(ConsoleTmuxDriver, DrawsAScreenAndWaitsForAKey) {
   console.finish();
   std::_Exit(0);  // as the program ends: no test report over the screen
 }
+
+[[maybe_unused]] const bool kDriverRan = [] {
+  if (const char* mode = std::getenv(kDriverVariable)) drive_the_console_in_its_pane(mode);
+  return false;
+}();
 
 using testing::run;
 using testing::shell_quoted;
@@ -97,11 +101,10 @@ class TmuxConsoleTest : public ::testing::Test {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     // The pane is the driver's terminal, for its screen and its keys. Its shell holds the pane
     // open after the driver has ended, and keeps quiet about how it ended.
-    std::string command = "{ " + std::string(kDriverVariable) + "=" + mode + " " +
-                          kPidFileVariable + "=" + shell_quoted(pid_file) + " " +
-                          shell_quoted(self) + " --gtest_filter=ConsoleTmuxDriver.* 2>" +
-                          shell_quoted((directory_ / "driver.err").string()) +
-                          "; } 2>/dev/null; sleep 30";
+    std::string command =
+        "{ " + std::string(kDriverVariable) + "=" + mode + " " + kPidFileVariable + "=" +
+        shell_quoted(pid_file) + " " + shell_quoted(self) + " 2>" +
+        shell_quoted((directory_ / "driver.err").string()) + "; } 2>/dev/null; sleep 30";
     tmux("new-session -d -x 80 -y 25 " + shell_quoted(command));
     pid_t pid = 0;
     wait_for([&] {
@@ -143,7 +146,8 @@ TEST_F(TmuxConsoleTest, TheScreenShowsCharactersColoursAndTheCursor) {
 
   tmux("send-keys F1");
   ASSERT_TRUE(wait_for([&] { return has(screen(), "key 0"); })) << screen();
-  ASSERT_TRUE(wait_for([&] { return cursor() == "6 11 1\n"; })) << cursor();
+  // The mark was shown at row 12, column 7, and the end went on to a fresh line below it.
+  ASSERT_TRUE(wait_for([&] { return cursor() == "0 12 1\n"; })) << cursor();
   EXPECT_TRUE(has(screen(), "Q U O R V A N T E")) << "the last screen stays in view";
   std::string cooked = modes();
   EXPECT_TRUE(!has(cooked, "-icanon") && !has(cooked, "-echo ") && !has(cooked, "-isig")) << cooked;

@@ -3,6 +3,7 @@
 // holds the pane open without printing anything. The tests read the pane as a person sees it:
 // every cell with its colours, and the cursor's place and visibility.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "conversion/driver.h"
@@ -26,30 +28,42 @@ constexpr const char* kOneRecord = "A,X,F1,0,1,8,1,d1\r\n";
 constexpr const char* kProgress = "Conversion in process...this may take a few minutes";
 constexpr const char* kComplete = "This conversion is complete--filename = vornak.lst";
 
-// A pane with the program's 25 by 80 grid cleared in colour 7 on black at its top-left, and the
-// rest of the pane, if any, left in the terminal's own colours.
+// A pane cleared by the program's first screen: every cell blank in the terminal's own colours,
+// which are also the program's colour 7 on black.
 PaneScreen cleared_grid(int columns, int rows) {
-  PaneScreen screen(columns, rows);
-  screen.clear(80, 25, 7, 0);
-  return screen;
+  return PaneScreen(columns, rows);
 }
 
-void draw_banner(PaneScreen& screen) {
-  screen.put(2, 30, "Q U O R V A N T E", 15);
-  screen.put(3, 1, "VORNAK.IDX Conversion Utility", 15);
-  screen.put(4, 1, kCreditLine, 7);
-  screen.put(6, 1, "This program will as quickly as possible translate your vornak.idx", 7);
-  screen.put(7, 1, "file into a readable, well-outlined BBS style directory listing.", 7);
-  screen.put(8, 1, "Due to the immensity of the VORNAK.IDX file, this process can take", 7);
-  screen.put(9, 1, "many minutes, especially on XT type machines, and even more so for", 7);
-  screen.put(10, 1, "floppy disk users.", 7);
-  screen.put(15, 1, "VORNAK.IDX must be in the current directory.", 7);
-  screen.put(16, 1, "-Press a key to begin conversion-", 7);
+// The program's text in colour 7 (the terminal's own colours) or 15 (bright white on black), or
+// every colour as the terminal's own when `colours` is false.
+void put_program_text(PaneScreen& screen, int row, int column, std::string_view text, int attribute,
+                      bool colours = true) {
+  if (attribute == 7 || !colours)
+    screen.put(row, column, text, kTerminalDefault, kTerminalDefault);
+  else
+    screen.put(row, column, text, attribute, 0);
+}
+
+void draw_banner(PaneScreen& screen, bool colours = true) {
+  put_program_text(screen, 2, 30, "Q U O R V A N T E", 15, colours);
+  put_program_text(screen, 3, 1, "VORNAK.IDX Conversion Utility", 15, colours);
+  put_program_text(screen, 4, 1, kCreditLine, 7);
+  put_program_text(screen, 6, 1,
+                   "This program will as quickly as possible translate your vornak.idx", 7);
+  put_program_text(screen, 7, 1, "file into a readable, well-outlined BBS style directory listing.",
+                   7);
+  put_program_text(screen, 8, 1,
+                   "Due to the immensity of the VORNAK.IDX file, this process can take", 7);
+  put_program_text(screen, 9, 1,
+                   "many minutes, especially on XT type machines, and even more so for", 7);
+  put_program_text(screen, 10, 1, "floppy disk users.", 7);
+  put_program_text(screen, 15, 1, "VORNAK.IDX must be in the current directory.", 7);
+  put_program_text(screen, 16, 1, "-Press a key to begin conversion-", 7);
 }
 
 void draw_final_screen(PaneScreen& screen) {
-  screen.put(1, 1, kProgress, 7);
-  screen.put(2, 1, kComplete, 7);
+  put_program_text(screen, 1, 1, kProgress, 7);
+  put_program_text(screen, 2, 1, kComplete, 7);
 }
 
 // What tmux reports as `cursor_x cursor_y cursor_flag`: the column and row from 1, shown or not.
@@ -115,8 +129,8 @@ class TerminalE2eTest : public ::testing::Test {
   }
 
   // The banner with the cursor hidden on row 17; true once it is there.
-  bool shows_the_banner(PaneScreen expected) {
-    draw_banner(expected);
+  bool shows_the_banner(PaneScreen expected, bool colours = true) {
+    draw_banner(expected, colours);
     expect_pane(expected, cursor_report(17, 1, false));
     return !HasFailure();
   }
@@ -131,16 +145,16 @@ class TerminalE2eTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  // The program has ended with `status`, leaving the terminal's modes as it found them and
-  // nothing on its error output.
-  void expect_ended_with(int status) {
+  // The program has ended with `status` (128 + N: by signal N), leaving the terminal's modes as
+  // it found them and `errors` on its error output.
+  void expect_ended_with(int status, const std::string& errors = "") {
     ASSERT_TRUE(wait_for([&] { return exit_status().has_value(); })) << "the program did not end";
     EXPECT_EQ(exit_status(), status);
     std::string before = read_file(dir_ / "stty.before");
     EXPECT_NE(before.find(" icanon"), std::string::npos) << before;
     EXPECT_NE(before.find(" echo "), std::string::npos) << before;
     EXPECT_EQ(read_file(dir_ / "stty.after"), before);
-    EXPECT_EQ(read_file(dir_ / "program.err"), "");
+    EXPECT_EQ(read_file(dir_ / "program.err"), errors);
   }
 
   ScratchDirectory dir_;
@@ -178,7 +192,7 @@ TEST_P(TerminalE2eKeyTest, TheBannerThenTheKeyThenTheFinalScreen) {
 INSTANTIATE_TEST_SUITE_P(TerminalE2e, TerminalE2eKeyTest,
                          ::testing::Values(KeyCase{"Letter", "q"}, KeyCase{"F1", "F1"},
                                            KeyCase{"Arrow", "Up"}, KeyCase{"Escape", "Escape"},
-                                           KeyCase{"CtrlC", "C-c"}),
+                                           KeyCase{"CtrlZ", "C-z"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalE2eTest, AKeyTypedBeforeTheProgramStartedBeginsTheConversion) {
@@ -197,40 +211,118 @@ TEST_F(TerminalE2eTest, AKeyTypedBeforeTheProgramStartedBeginsTheConversion) {
   expect_pane(final_screen, cursor_report(3, 1, true));  // the key nowhere on it
 }
 
-TEST_F(TerminalE2eTest, ALargerTerminalKeepsWhatLiesBeyondTheGrid) {
+TEST_F(TerminalE2eTest, ALargerTerminalIsClearedAroundTheGrid) {
   write_file(dir_ / "VORNAK.IDX", kOneRecord);
-  start(100, 30, "printf '\\033[1;81Hright1\\033[25;81Hright25\\033[26;1Hbelow26'",
-        "while [ ! -e go ]; do sleep 0.05; done\nprintf '\\033[30;1Hplain'");
-  PaneScreen around = cleared_grid(100, 30);
-  around.put(1, 81, "right1", kTerminalDefault, kTerminalDefault);
-  around.put(25, 81, "right25", kTerminalDefault, kTerminalDefault);
-  around.put(26, 1, "below26", kTerminalDefault, kTerminalDefault);
-  ASSERT_TRUE(shows_the_banner(around));
+  start(120, 40, "printf '\\033[1;81Hright1\\033[25;81Hright25\\033[36;1Hbelow36'",
+        "while [ ! -e go ]; do sleep 0.05; done\nprintf '\\033[40;1Hplain'");
+  ASSERT_TRUE(shows_the_banner(cleared_grid(120, 40)));
 
   send_keys("q");
   ASSERT_NO_FATAL_FAILURE(expect_ended_with(0));
-  PaneScreen final_screen = around;
+  PaneScreen final_screen = cleared_grid(120, 40);
   draw_final_screen(final_screen);
   expect_pane(final_screen, cursor_report(3, 1, true));
 
   // What the shell writes afterwards comes out in the terminal's own colours.
   write_file(dir_ / "go", "");
-  final_screen.put(30, 1, "plain", kTerminalDefault, kTerminalDefault);
-  expect_pane(final_screen, cursor_report(30, 6, true));
+  final_screen.put(40, 1, "plain", kTerminalDefault, kTerminalDefault);
+  expect_pane(final_screen, cursor_report(40, 6, true));
 }
 
-TEST_F(TerminalE2eTest, AMissingIndexShowsTheReportOnRowThree) {
+TEST_F(TerminalE2eTest, NoColorDrawsEveryCellInTheTerminalsColours) {
+  write_file(dir_ / "VORNAK.IDX", kOneRecord);
+  start(80, 25, "export NO_COLOR=1");
+  ASSERT_TRUE(shows_the_banner(cleared_grid(80, 25), false));
+  send_keys("q");
+  ASSERT_NO_FATAL_FAILURE(expect_ended_with(0));
+}
+
+// Fewer than 25 rows: the screens come as plain lines, so the key prompt (row 16 of the grid) is
+// in view.
+TEST_F(TerminalE2eTest, AShortTerminalGetsThePlainForm) {
+  write_file(dir_ / "VORNAK.IDX", kOneRecord);
+  start(80, 15);
+  auto shows = [&](const std::string& text) {
+    PaneScreen now = screen();
+    for (int row = 1; row <= 15; ++row)
+      if (now.text(row).starts_with(text)) return true;
+    return false;
+  };
+  ASSERT_TRUE(wait_for([&] { return shows("-Press a key to begin conversion-"); }))
+      << tmux("capture-pane -p");
+  EXPECT_TRUE(shows("VORNAK.IDX Conversion Utility"));
+  send_keys("q");
+  ASSERT_NO_FATAL_FAILURE(expect_ended_with(0));
+  EXPECT_TRUE(wait_for([&] { return shows(kComplete); })) << tmux("capture-pane -p");
+}
+
+TEST_F(TerminalE2eTest, AMissingIndexShowsTheReportOnRowThreeAndTheReasonBelowIt) {
   start(80, 25);
   ASSERT_TRUE(shows_the_banner(cleared_grid(80, 25)));
 
   send_keys("q");
-  ASSERT_NO_FATAL_FAILURE(expect_ended_with(53));
+  ASSERT_NO_FATAL_FAILURE(expect_ended_with(
+      53, "vornak-convert: VORNAK.IDX: No such file or directory (error 53 at 185)\n"));
   PaneScreen report = cleared_grid(80, 25);
-  report.put(1, 1, kProgress, 7);
-  const std::string error = "Error 53  at pgm-ctr: 185 ";
-  report.put(3, 1, error, 7);
-  expect_pane(report, cursor_report(3, static_cast<int>(error.size()) + 1, true));
+  put_program_text(report, 1, 1, kProgress, 7);
+  put_program_text(report, 3, 1, "Error 53  at pgm-ctr: 185 ", 7);
+  // The prompt, or a diagnostic, on a line of its own below the report.
+  expect_pane(report, cursor_report(4, 1, true));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "VORNAK.LST"));
+}
+
+struct SignalKeyCase {
+  const char* name;
+  const char* keys;
+  int status;              // as the shell shows death by the signal
+  const char* shell_note;  // what the shell itself writes about that death
+};
+void PrintTo(const SignalKeyCase& key, std::ostream* out) {
+  *out << key.name;
+}
+
+class TerminalE2eSignalKeyTest : public TerminalE2eTest,
+                                 public ::testing::WithParamInterface<SignalKeyCase> {};
+
+// At the banner, the interrupt and quit keys end the program by their signals: nothing opened,
+// an existing listing untouched, the terminal as it was.
+TEST_P(TerminalE2eSignalKeyTest, AtTheBannerEndsTheProgramWithNothingWritten) {
+  write_file(dir_ / "VORNAK.IDX", kOneRecord);
+  write_file(dir_ / "VORNAK.LST", "an older listing");
+  start(80, 25, "ulimit -c 0");
+  ASSERT_TRUE(shows_the_banner(cleared_grid(80, 25)));
+  send_keys(GetParam().keys);
+  ASSERT_NO_FATAL_FAILURE(expect_ended_with(GetParam().status, GetParam().shell_note));
+  EXPECT_EQ(read_file(dir_ / "VORNAK.LST"), "an older listing");
+  EXPECT_EQ(cursor().substr(cursor().size() - 2), "1\n") << "the cursor mark is shown again";
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalE2e, TerminalE2eSignalKeyTest,
+                         ::testing::Values(SignalKeyCase{"CtrlC", "C-c", 128 + 2, ""},
+                                           SignalKeyCase{"CtrlBackslash", "C-\\\\", 128 + 3,
+                                                         "Quit\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The index is a pipe whose writer stops after two records and stays: Ctrl-C ends the run that
+// waits on it, and the listing holds what was converted so far.
+TEST_F(TerminalE2eTest, CtrlCDuringTheRunEndsItWithTheListingSoFarInTheFile) {
+  ASSERT_EQ(mkfifo((dir_ / "VORNAK.IDX").c_str(), 0600), 0);
+  // The pane's shell outlives the interrupt to note the status; the program starts with the
+  // default action all the same.
+  start(
+      80, 25,
+      "trap : INT\n"
+      "{ printf 'A,X,F1,0,1,8,1,d1\\r\\nA,X,F2,0,1,8,1,d2\\r\\n'; exec sleep 30; } > VORNAK.IDX &");
+  ASSERT_TRUE(shows_the_banner(cleared_grid(80, 25)));
+  send_keys("q");
+  ASSERT_TRUE(wait_for([&] { return screen().text(1).starts_with(kProgress); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the run waits on the pipe
+  ASSERT_FALSE(exit_status().has_value());
+  send_keys("C-c");
+  ASSERT_NO_FATAL_FAILURE(expect_ended_with(128 + 2));
+  std::string listing = read_file(dir_ / "VORNAK.LST");
+  EXPECT_TRUE(listing.starts_with("QUORVANTE BBS PUBLIC DOMAIN LISTING AS OF ")) << listing;
+  EXPECT_NE(listing.find("F1"), std::string::npos) << listing;
 }
 
 }  // namespace

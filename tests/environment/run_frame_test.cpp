@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "support/memory_file_system.h"
@@ -42,16 +43,23 @@ TEST_F(RunFrameTest, RefusalWritesOnlyTheMessageAtTheCursor) {
 TEST_F(RunFrameTest, ErrorReportStandsBelowAnEmptyRowInColourSeven) {
   Console console(terminal);
   ChannelSet channels(files);
-  int status = run_to_the_end(console, channels, [&] {
-    console.set_color(15);
-    console.print_text("progress");
-    console.new_line();
-    channels.open_channel(2, "OUT", "O", 128);
-    channels.write_text(2, "kept");
-    set_location(Location::open_index);
-    raise_error(53);
-  });
+  std::optional<RunError> ended_by;
+  int status = run_to_the_end(
+      console, channels,
+      [&] {
+        console.set_color(15);
+        console.print_text("progress");
+        console.new_line();
+        channels.open_channel(2, "OUT", "O", 128);
+        channels.write_text(2, "kept");
+        set_location(Location::open_index);
+        raise_error(53);
+      },
+      &ended_by);
   EXPECT_EQ(status, 53);
+  ASSERT_TRUE(ended_by.has_value());  // for the diagnostic that follows the report
+  EXPECT_EQ(ended_by->number, 53);
+  EXPECT_EQ(ended_by->location, Location::open_index);
   EXPECT_EQ(row_text(console, 2), "");
   EXPECT_EQ(row_text(console, 3), "Error 53  at pgm-ctr: 185");
   EXPECT_EQ(console.attribute_at(3, 1), 7);

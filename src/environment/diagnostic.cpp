@@ -1,0 +1,239 @@
+#include "environment/diagnostic.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace vornak {
+
+namespace {
+
+constexpr const char kDefaultIndexName[] = "VORNAK.IDX";
+constexpr std::size_t kRefusalsKept = 8;
+
+struct Refusal {
+  int err = 0;
+  std::string file_name;
+  std::string reason;
+};
+
+// The file layer notes from the read-ahead thread too.
+std::mutex notes_mutex;
+bool index_fault_noted = false;
+std::uint64_t index_fault_byte = 0;
+std::string index_fault_what;
+std::string index_name;
+std::vector<Refusal> refusals;
+int screen_errno = 0;
+
+// A number field's text, a file name from the directory: shown as they are, control bytes as '?'.
+std::string printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
+std::string with_errno_words(int err) {
+  return std::strerror(err);
+}
+
+// The error that a refusal of the system becomes in the report.
+int error_for_refusal(int err) {
+  return error_for_errno(err);
+}
+
+}  // namespace
+
+void note_index_fault(std::uint64_t byte, std::string_view what) {
+  std::lock_guard lock(notes_mutex);
+  if (index_fault_noted) return;
+  index_fault_noted = true;
+  index_fault_byte = byte;
+  index_fault_what = printable(what);
+}
+
+void note_index_name(std::string_view name) {
+  std::lock_guard lock(notes_mutex);
+  index_name = name;
+}
+
+void note_system_refusal(int err, std::string_view file_name, std::string_view reason) {
+  std::lock_guard lock(notes_mutex);
+  if (refusals.size() == kRefusalsKept) return;
+  refusals.push_back(Refusal{err, printable(file_name), std::string(reason)});
+}
+
+void note_screen_fault(int err) {
+  std::lock_guard lock(notes_mutex);
+  if (screen_errno == 0) screen_errno = err;
+}
+
+void reset_diagnostics() {
+  std::lock_guard lock(notes_mutex);
+  index_fault_noted = false;
+  index_fault_byte = 0;
+  index_fault_what.clear();
+  index_name.clear();
+  refusals.clear();
+  screen_errno = 0;
+}
+
+std::uint64_t line_of_byte(const std::string& file_name, std::uint64_t byte) {
+  if (byte == 0) return 0;
+  // Non-blocking, so that a pipe in the file's place cannot hold the end of the run.
+  int fd = ::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) < byte - 1) {
+    ::close(fd);
+    return 0;
+  }
+  // Line ends among the bytes before the one asked for; a CR there ends a line unless an LF
+  // follows it (the byte asked for included). LFs are counted a block at a time, CRs found by
+  // memchr: a gigabyte takes a fraction of a second.
+  std::uint64_t line_ends = 0;
+  const std::uint64_t before = byte - 1;
+  std::uint64_t seen = 0;   // bytes read so far
+  bool cr_waiting = false;  // the last byte read was a CR before the byte asked for
+  bool reached = false;     // the byte asked for has been read
+  char buffer[1 << 16];
+  while (!reached) {
+    std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, byte - seen));
+    ssize_t got = ::read(fd, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const auto size = static_cast<std::size_t>(got);
+    if (cr_waiting && buffer[0] != '\n') ++line_ends;
+    cr_waiting = false;
+    // The bytes of this block before the one asked for.
+    std::size_t counted = static_cast<std::size_t>(std::min<std::uint64_t>(size, before - seen));
+    line_ends += static_cast<std::uint64_t>(std::count(buffer, buffer + counted, '\n'));
+    for (const char* cr = buffer;
+         (cr = static_cast<const char*>(std::memchr(cr, '\r', buffer + counted - cr))) != nullptr;
+         ++cr) {
+      std::size_t next = static_cast<std::size_t>(cr - buffer) + 1;
+      if (next == size)
+        cr_waiting = true;
+      else if (buffer[next] != '\n')
+        ++line_ends;
+    }
+    seen += size;
+    reached = counted < size;
+  }
+  ::close(fd);
+  if (seen < before) return 0;              // the file is shorter than it was
+  if (!reached && cr_waiting) ++line_ends;  // a CR was the file's last byte
+  return line_ends + 1;
+}
+
+std::string_view error_meaning(int number) {
+  switch (number) {
+    case 5:
+      return "a value out of range";
+    case 6:
+      return "a number too large";
+    case 7:
+      return "out of memory";
+    case 11:
+      return "division by zero";
+    case 13:
+      return "a number met a text field of the picture, or a text a number field";
+    case 14:
+      return "out of text space";
+    case 15:
+      return "a joined text too long";
+    case 27:
+      return "the printer is out of paper";
+    case 51:
+      return "a condition of the system with no better number";
+    case 53:
+      return "file not found";
+    case 54:
+      return "a channel used in a way it was not opened for";
+    case 55:
+      return "a channel opened twice";
+    case 57:
+      return "device error";
+    case 61:
+      return "disk full";
+    case 62:
+      return "the index ended inside a record";
+    case 64:
+      return "an empty file name";
+    case 67:
+      return "too many open files";
+    case 70:
+      return "the medium is write-protected";
+    case 71:
+      return "the drive is not ready";
+    case 72:
+      return "a media error";
+    case 74:
+      return "the names lie on different devices";
+    case 75:
+      return "access denied";
+    case 76:
+      return "a directory in the path does not exist";
+    default:
+      return "an unexpected error";
+  }
+}
+
+std::string diagnostic_line(const RunError& error) {
+  std::lock_guard lock(notes_mutex);
+  std::string body;
+  bool index_fault = error.number == 62 || error.number == 6;
+  if (index_fault && index_fault_noted) {
+    std::string name = index_name.empty() ? kDefaultIndexName : index_name;
+    body = printable(name) + ": ";
+    if (index_fault_byte != 0) {
+      std::uint64_t line = line_of_byte(name, index_fault_byte);
+      std::string byte = "byte " + std::to_string(index_fault_byte);
+      body += line != 0 ? "line " + std::to_string(line) + " (" + byte + "): " : byte + ": ";
+    }
+    body += index_fault_what;
+  } else {
+    for (const Refusal& refusal : refusals) {
+      if (error_for_refusal(refusal.err) != error.number) continue;
+      body = refusal.file_name + ": " +
+             (refusal.reason.empty() ? with_errno_words(refusal.err) : refusal.reason);
+      break;
+    }
+    if (body.empty()) body = std::string(error_meaning(error.number));
+  }
+  return std::string(kProgramName) + ": " + body + " (error " + std::to_string(error.number) +
+         " at " + std::to_string(static_cast<int>(error.location)) + ")\n";
+}
+
+std::string screen_fault_line() {
+  std::lock_guard lock(notes_mutex);
+  if (screen_errno == 0) return {};
+  return std::string(kProgramName) +
+         ": the screen could not be shown: " + with_errno_words(screen_errno) + "\n";
+}
+
+void write_diagnostics(const RunError* error) {
+  std::string text = screen_fault_line();
+  if (error != nullptr) text += diagnostic_line(*error);
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t wrote = ::write(STDERR_FILENO, data, left);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;  // standard error does not work either
+    data += wrote;
+    left -= static_cast<std::size_t>(wrote);
+  }
+}
+
+}  // namespace vornak
