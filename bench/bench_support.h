@@ -8,7 +8,7 @@
 #include "bench_file_system.h"
 #include "conversion/index_reader.h"
 #include "conversion/index_record.h"
-#include "environment/channels.h"
+#include "environment/channel_set.h"
 #include "environment/clock.h"
 #include "index_generator.h"
 
