@@ -41,7 +41,7 @@ build_fuzzer() {
     cmake --build "$build" -j "$jobs" --target vornak_conversion_fuzzer
 }
 run_fuzzer() {
-  "$fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+  "$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -print_final_stats=1 \
     -dict=fuzz/index.dict -artifact_prefix="$build/artifacts/" "$build/corpus" fuzz/corpus
 }
 
@@ -69,6 +69,6 @@ run_fuzzer
 
 # Keep the grown corpus small: only the inputs that add coverage stay.
 rm -rf "$build/corpus.merged" && mkdir "$build/corpus.merged"
-"$fuzzer" -merge=1 -max_len=4096 -timeout=10 "$build/corpus.merged" "$build/corpus" 2>&1 |
+"$fuzzer" -merge=1 -max_len=65536 -timeout=10 "$build/corpus.merged" "$build/corpus" 2>&1 |
   grep -E '^MERGE-OUTER: [0-9]+ new files'
 rm -rf "$build/corpus" && mv "$build/corpus.merged" "$build/corpus"

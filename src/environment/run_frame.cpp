@@ -1,10 +1,27 @@
 #include "environment/run_frame.h"
 
 #include <cstdlib>
+#include <new>
+#include <system_error>
 
 #include "environment/error_report.h"
 
 namespace vornak {
+namespace {
+
+constexpr int kOutOfMemory = 7;
+
+// Memory (or a thread) that cannot be had is the system's insufficient memory: the error raised
+// as every other one is, at the place the run stood.
+RunError out_of_memory() {
+  try {
+    raise_error(kOutOfMemory);
+  } catch (const RunError& error) {
+    return error;
+  }
+}
+
+}  // namespace
 
 bool pass_start_up_checks(RunScreen& screen, std::size_t working_memory) {
   void* room = std::malloc(working_memory);
@@ -25,12 +42,19 @@ void report_error(RunScreen& screen, const RunError& error) {
 int run_to_the_end(RunScreen& screen, ChannelSet& channels, const std::function<void()>& program,
                    std::optional<RunError>* ended_by) {
   int status = 0;
-  try {
-    program();
-  } catch (const RunError& error) {
+  auto end_with = [&](const RunError& error) {
     report_error(screen, error);
     status = error.number;
     if (ended_by != nullptr) *ended_by = error;
+  };
+  try {
+    program();
+  } catch (const RunError& error) {
+    end_with(error);
+  } catch (const std::bad_alloc&) {
+    end_with(out_of_memory());
+  } catch (const std::system_error&) {
+    end_with(out_of_memory());
   }
   channels.close_all_channels();
   screen.finish();
