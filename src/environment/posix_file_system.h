@@ -34,7 +34,7 @@ class PosixFileSystem final : public FileSystem {
   void refused(int err, int handle);
   void opened(int handle, const std::string& name);
 
-  // Reads and writes may come from a channel's helper thread while another file opens.
+  // Reads may come from the read-ahead thread while another file opens.
   mutable std::mutex mutex_;
   std::map<int, OpenFile> open_;
 };

@@ -1,6 +1,7 @@
 // The built program under bad input and faults: an index another user may not read, terminating
 // signals in the middle of a large index, a terminal that hangs up, huge and odd indexes, and a
 // file system that fills up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
@@ -165,6 +166,48 @@ INSTANTIATE_TEST_SUITE_P(Robustness, EndSignalTest,
                                            SignalCase{"TerminateOnATerminal", SIGTERM, true},
                                            SignalCase{"HangUpOnATerminal", SIGHUP, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The listing on a pipe whose reader takes its bytes slowly, and a terminating signal at some
+// moment of the run: the reader gets a prefix of the listing, never a byte twice, whether the
+// signal comes while a write into the pipe waits or between two of them.
+TEST(EndSignalOnAPipeTest, ReaderGetsAPrefixOfTheListingAndNoByteTwice) {
+  ScratchDirectory whole;
+  write_file(whole / "VORNAK.IDX", made_up_index(60000));
+  RunResult complete = run_program_in(whole);
+  ASSERT_EQ(complete.exit_status, 0);
+  const std::string expected = after_title(*complete.listing);
+
+  IgnoredBrokenPipe ignored;
+  for (int delay_ms : {3, 20, 60}) {
+    SCOPED_TRACE(delay_ms);
+    ScratchDirectory dir;
+    write_file(dir / "VORNAK.IDX", made_up_index(60000));
+    ASSERT_EQ(mkfifo((dir / "VORNAK.LST").c_str(), 0600), 0);
+    ChildSetup setup;
+    setup.dir = dir.path();
+    ChildProcess child(spawn_program(setup));
+    int listing = open((dir / "VORNAK.LST").c_str(), O_RDONLY);
+    ASSERT_GE(listing, 0);
+    std::string got;
+    char buffer[4096];
+    auto started = SteadyClock::now();
+    bool signalled = false;
+    for (;;) {
+      if (!signalled && SteadyClock::now() - started > std::chrono::milliseconds(delay_ms)) {
+        kill(child.pid(), SIGTERM);
+        signalled = true;
+      }
+      ssize_t n = read(listing, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(200us);  // a slow reader: the pipe is mostly full
+    }
+    close(listing);
+    ChildEnd end = child.wait_for_end(20s);
+    EXPECT_TRUE(end.killed_by(SIGTERM) || end.exited(0)) << "status " << end.status;
+    EXPECT_TRUE(expected.starts_with(after_title(got))) << got.size() << " bytes";
+  }
+}
 
 // ---- The terminal hangs up while the program waits for the key ----
 
