@@ -20,8 +20,7 @@ inline void copy_halves(unsigned char* to, const unsigned char* from, std::size_
   std::memcpy(to + count - Size, tail, Size);
 }
 
-inline void copy_bytes(void* destination, const void* source,
-                                              std::size_t count) {
+inline void copy_bytes(void* destination, const void* source, std::size_t count) {
   auto* to = static_cast<unsigned char*>(destination);
   const auto* from = static_cast<const unsigned char*>(source);
   if (count > 128) {

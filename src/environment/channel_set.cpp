@@ -15,9 +15,9 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// A helper thread reads ahead only where another CPU can run it: on one CPU it would only take
-// turns with the main line.
-bool read_ahead_pays(const FileSystem& files, int handle) {
+// A helper thread reads ahead or writes behind only where another CPU can run it: on one CPU it
+// would only take turns with the main line.
+bool helper_pays(const FileSystem& files, int handle) {
   static const bool several_cpus = usable_cpus() >= 2;
   return several_cpus && files.allows_background_io(handle);
 }
@@ -65,8 +65,8 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
   auto channel = std::make_unique<Open>();
   channel->number = static_cast<std::int16_t>(number);
   if (for_input) {
-    channel->input = std::make_unique<InputChannel>(files_, handle, sizes_.input,
-                                                    read_ahead_pays(files_, handle));
+    channel->input =
+        std::make_unique<InputChannel>(files_, handle, sizes_.input, helper_pays(files_, handle));
     try {
       channel->input->load_first_block();
     } catch (const RunError&) {
@@ -74,7 +74,8 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
       throw;
     }
   } else {
-    channel->output = std::make_unique<OutputChannel>(files_, handle, sizes_.output);
+    channel->output =
+        std::make_unique<OutputChannel>(files_, handle, sizes_.output, helper_pays(files_, handle));
   }
   if (number >= 0 && number < kDirectNumbers) by_number_[number] = channel.get();
   open_.push_back(std::move(channel));
@@ -86,8 +87,15 @@ void ChannelSet::close_channel(int number) {
                          [n](const auto& channel) { return channel->number == n; });
   if (it == open_.end()) return;
   std::unique_ptr<Open> channel = take(static_cast<std::size_t>(it - open_.begin()));
-  int error = channel->close();
-  if (error != 0) raise_error(error);
+  RunError failure = channel->close();
+  if (failure.number == 0) return;
+  set_location(failure.location);
+  raise_error(failure.number);
+}
+
+void ChannelSet::settle_writes() {
+  for (const auto& channel : open_)
+    if (channel->output != nullptr) channel->output->settle();
 }
 
 void ChannelSet::close_all_channels() {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "environment/errors.h"
 #include "environment/file_system.h"
 #include "environment/input_channel.h"
 #include "environment/output_channel.h"
@@ -56,6 +57,10 @@ class ChannelSet {
   void write_line_end(int number) { output(number).write_line_end(); }
   void advance_to_column(int number, int n) { output(number).advance_to_column(n); }
 
+  // Waits for the blocks being written behind; the first write that failed is raised here. The
+  // run's end on another error calls it first, so that a failed write stays the first fault.
+  void settle_writes();
+
   // Closing a number that is not open does nothing.
   void close_channel(int number);
   // Closes every channel in the order of opening; refusals are ignored.
@@ -66,7 +71,10 @@ class ChannelSet {
     std::int16_t number;
     std::unique_ptr<InputChannel> input;
     std::unique_ptr<OutputChannel> output;
-    int close() { return input != nullptr ? input->close() : output->close(); }
+    RunError close() {
+      if (output != nullptr) return output->close();
+      return RunError{input->close(), current_location()};
+    }
   };
 
   Open* find(int number) const {

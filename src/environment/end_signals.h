@@ -7,16 +7,29 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace vornak {
 
-// The listing's bytes that have not been handed to write() yet, as the handlers find them. The
-// main line changes them only while the end signals are held (see EndSignalsHeld), so a handler
-// sees either the bytes before a write() or what is left after it, never a byte twice.
+// The listing's bytes not known to be in the file, as the handlers find them. The main line
+// changes them only while the end signals are held (see EndSignalsHeld), so a handler sees
+// either the state before a write() or the one after it.
 struct PendingOutput {
+  struct Region {
+    std::atomic<const char*> data{nullptr};
+    std::atomic<std::size_t> size{0};
+    // Where the region's first byte belongs in the file; -1: right after the bytes already
+    // handed to write(), where the file stands.
+    std::atomic<std::int64_t> offset{-1};
+  };
   int descriptor = -1;
-  std::atomic<const char*> data{nullptr};
-  std::atomic<std::size_t> size{0};
+  // The block a helper thread is writing, on a regular file: the handler writes it again at its
+  // offset, which lands the same bytes where the helper puts them. Then the block being filled.
+  // On a pipe or a device there is no helper, and no byte once handed to write() is handed again.
+  Region writing;
+  Region filling;
+  // A write failed: what did not fit is dropped, and nothing more goes to the file.
+  std::atomic<bool> failed{false};
 };
 
 // Holds the end signals back for the life of a scope: one arriving meanwhile is handled when the

@@ -30,7 +30,7 @@ bool mark_data_end(std::uint8_t* block, std::size_t done, std::size_t marked_at,
 InputChannel::InputChannel(FileSystem& files, int handle, std::size_t block_size, bool read_ahead)
     : files_(files), handle_(handle), block_size_(block_size), block_(new_block()) {
   if (read_ahead) {
-    reader_ = ReadAhead::start(files_, handle_);
+    reader_ = FileHelper::start(files_, handle_);
     if (reader_ != nullptr)
       for (Block& ahead : ahead_) ahead.data = new_block();
   }
@@ -49,7 +49,7 @@ std::unique_ptr<std::uint8_t[]> InputChannel::new_block() const {
 // The read in flight is finished (or waited for) and its data measured.
 void InputChannel::settle_read() {
   Block& block = ahead_[ahead_count_ - 1];
-  ReadAhead::Result read = reader_->finish();
+  FileHelper::Result read = reader_->finish();
   block.settled = true;
   block.error = read.error;
   if (read.error != 0) return;

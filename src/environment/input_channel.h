@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "environment/file_helper.h"
 #include "environment/file_system.h"
-#include "environment/read_ahead.h"
 
 namespace vornak {
 
@@ -93,7 +93,7 @@ class InputChannel {
   static constexpr int kReadAhead = 2;
   Block ahead_[kReadAhead];
   int ahead_count_ = 0;
-  std::unique_ptr<ReadAhead> reader_;
+  std::unique_ptr<FileHelper> reader_;
 };
 
 }  // namespace vornak

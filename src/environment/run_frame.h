@@ -23,7 +23,7 @@ inline constexpr int kRefusedStatus = 1;
 // marks of a block, the listing's block, the read-ahead thread's stack and the text space.
 inline constexpr std::size_t kWorkingMemory =
     3 * (InputChannel::kDefaultBlock + InputChannel::kSlack) + InputChannel::kDefaultBlock / 8 +
-    OutputChannel::kDefaultBlock + ReadAhead::kStackSize + TextSpace::kBudget;
+    OutputChannel::kDefaultBlock + FileHelper::kStackSize + TextSpace::kBudget;
 
 // What the frame needs of the screen.
 class RunScreen {

@@ -212,6 +212,51 @@ TEST_F(DriverTest, HeadingAtEveryChangeOfThePairOnALargeIndex) {
   EXPECT_TRUE(listing == expected);
 }
 
+// A disk that fills part-way, with a number too large for single precision further on: writing
+// behind must end the run with the same report, at the same place, and leave the same bytes in
+// the listing as writing each block when it is full.
+TEST_F(DriverTest, AFailedWriteIsTheFirstFaultWithWritingBehindToo) {
+  std::string index;
+  for (int i = 0; index.size() < 2'000'000; ++i)
+    index += "\"VK1:\",\"<D" + std::to_string(i / 5000) + ">\",\"F" + std::to_string(i) +
+             ".ZIP\",1," + std::to_string(i) + ",8,870415,\"" +
+             std::string(static_cast<std::size_t>(i % 40), 'd') + "\"\r\n";
+  const std::size_t block = OutputChannel::kDefaultBlock;
+  // The listing is about four fifths of the index: the numbers land before, between and after
+  // the first blocks' writes.
+  for (std::size_t overflow_at :
+       {std::size_t{0}, block / 2, 2 * block + 5000, 3 * block, 5 * block})
+    for (long capacity : {-1L, 1000L, static_cast<long>(block), static_cast<long>(block) + 7000,
+                          static_cast<long>(2 * block + 100)}) {
+      SCOPED_TRACE(std::to_string(overflow_at) + " " + std::to_string(capacity));
+      std::string faulty = index;
+      if (overflow_at > 0) {
+        std::size_t record = faulty.find("\r\n", overflow_at) + 2;
+        std::size_t length = faulty.find(",1,", record) + 3;
+        faulty.replace(length, faulty.find(',', length) - length, "1E39");
+      }
+      std::string rows[2], listings[2];
+      for (int behind = 0; behind < 2; ++behind) {
+        reset_error_state();
+        MemoryFileSystem disk;
+        disk.files["VORNAK.IDX"] = faulty;
+        disk.disk_capacity = capacity;
+        disk.background_io = behind == 1;
+        QuietTerminal screen;
+        Console console(screen);
+        ChannelSet channels(disk);
+        run_to_the_end(console, channels, [&] {
+          ListingWriter writer(channels, kListingChannel, clock, "HOST");
+          run_conversion(console, channels, writer);
+        });
+        rows[behind] = row_text(console, 3);
+        listings[behind] = disk.files["VORNAK.LST"];
+      }
+      EXPECT_EQ(rows[1], rows[0]);
+      EXPECT_TRUE(listings[1] == listings[0]) << listings[1].size() << " " << listings[0].size();
+    }
+}
+
 // An index of every kind of record, mostly common ones.
 std::string index_of_every_kind(std::size_t size) {
   std::string index;

@@ -1,4 +1,4 @@
-#include "environment/read_ahead.h"
+#include "environment/file_helper.h"
 
 #include <sched.h>
 #include <signal.h>
@@ -17,9 +17,9 @@ int usable_cpus() {
   return count > 0 ? count : 1;
 }
 
-std::unique_ptr<ReadAhead> ReadAhead::start(FileSystem& files, int handle) {
-  std::unique_ptr<ReadAhead> worker(new (std::nothrow) ReadAhead(files, handle));
-  if (worker == nullptr) return nullptr;
+std::unique_ptr<FileHelper> FileHelper::start(FileSystem& files, int handle) {
+  std::unique_ptr<FileHelper> helper(new (std::nothrow) FileHelper(files, handle));
+  if (helper == nullptr) return nullptr;
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return nullptr;
   pthread_attr_setstacksize(&attributes, kStackSize);
@@ -27,14 +27,14 @@ std::unique_ptr<ReadAhead> ReadAhead::start(FileSystem& files, int handle) {
   sigset_t all, saved;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &saved);
-  int failed = pthread_create(&worker->thread_, &attributes, thread_main, worker.get());
+  int failed = pthread_create(&helper->thread_, &attributes, thread_main, helper.get());
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   pthread_attr_destroy(&attributes);
   if (failed != 0) return nullptr;
-  return worker;
+  return helper;
 }
 
-ReadAhead::~ReadAhead() {
+FileHelper::~FileHelper() {
   finish();
   {
     std::lock_guard lock(mutex_);
@@ -44,25 +44,33 @@ ReadAhead::~ReadAhead() {
   pthread_join(thread_, nullptr);
 }
 
-void* ReadAhead::thread_main(void* self) {
-  static_cast<ReadAhead*>(self)->run();
+void* FileHelper::thread_main(void* self) {
+  static_cast<FileHelper*>(self)->run();
   return nullptr;
 }
 
-void ReadAhead::start_read(std::uint8_t* block, std::size_t size, std::uint8_t mark) {
+void FileHelper::ask(Request request, void* data, std::size_t size) {
   {
     std::lock_guard lock(mutex_);
-    request_ = Request::read;
+    request_ = request;
     done_.store(false, std::memory_order_relaxed);
-    block_ = block;
+    data_ = data;
     size_ = size;
-    mark_ = mark;
   }
   in_flight_ = true;
   changed_.notify_all();
 }
 
-ReadAhead::Result ReadAhead::finish() {
+void FileHelper::start_read(std::uint8_t* block, std::size_t size, std::uint8_t mark) {
+  mark_ = mark;
+  ask(Request::read, block, size);
+}
+
+void FileHelper::start_write(const char* data, std::size_t size) {
+  ask(Request::write, const_cast<char*>(data), size);
+}
+
+FileHelper::Result FileHelper::finish() {
   if (!in_flight_) return {};
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return request_ == Request::none; });
@@ -70,13 +78,14 @@ ReadAhead::Result ReadAhead::finish() {
   return result_;
 }
 
-void ReadAhead::run() {
+void FileHelper::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return request_ != Request::none; });
     if (request_ == Request::stop) return;
+    Request request = request_;
     lock.unlock();
-    Result result = read_block();
+    Result result = request == Request::read ? read_block() : write_block();
     lock.lock();
     result_ = result;
     request_ = Request::none;
@@ -85,18 +94,32 @@ void ReadAhead::run() {
   }
 }
 
-ReadAhead::Result ReadAhead::read_block() {
+FileHelper::Result FileHelper::read_block() {
   long got;
   do {
-    got = files_.read(handle_, block_, size_);
+    got = files_.read(handle_, data_, size_);
   } while (got == -EINTR);
   if (got < 0) return {0, got, 0};
   auto done = static_cast<std::size_t>(got);
-  const void* mark = std::memchr(block_, mark_, done);
+  const auto* block = static_cast<const std::uint8_t*>(data_);
+  const void* mark = std::memchr(block, mark_, done);
   return {done, 0,
           mark == nullptr
               ? done
-              : static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - block_)};
+              : static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - block)};
+}
+
+FileHelper::Result FileHelper::write_block() {
+  const char* data = static_cast<const char*>(data_);
+  std::size_t done = 0;
+  while (done < size_) {
+    long wrote = files_.write(handle_, data + done, size_ - done);
+    if (wrote == -EINTR) continue;
+    if (wrote < 0) return {done, wrote, 0};
+    if (wrote == 0) return {done, kTookNothing, 0};
+    done += static_cast<std::size_t>(wrote);
+  }
+  return {done, 0, 0};
 }
 
 }  // namespace vornak
