@@ -20,10 +20,11 @@ namespace vornak {
 inline constexpr int kRefusedStatus = 1;
 
 // The memory the run needs beyond its code: the index's block and the two read ahead, the quote
-// marks of a block, the listing's block, the read-ahead thread's stack and the text space.
+// marks of a block, the listing's block and the one written behind, the two helper threads'
+// stacks and the text space.
 inline constexpr std::size_t kWorkingMemory =
     3 * (InputChannel::kDefaultBlock + InputChannel::kSlack) + InputChannel::kDefaultBlock / 8 +
-    OutputChannel::kDefaultBlock + FileHelper::kStackSize + TextSpace::kBudget;
+    2 * OutputChannel::kDefaultBlock + 2 * FileHelper::kStackSize + TextSpace::kBudget;
 
 // What the frame needs of the screen.
 class RunScreen {
