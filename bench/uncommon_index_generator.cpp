@@ -10,9 +10,9 @@ namespace {
 
 // Its own name tables, so that this index stays the same when the common one changes.
 constexpr std::array<std::string_view, 6> kHosts = {"VK", "AREA", "DISK ", "BIN", "VOL.", "PUB"};
-constexpr std::array<std::string_view, 8> kShelves = {"MSDOS.GAMES", "CPM.ARC",   "UNIX.C",
-                                                      "MSDOS.COMM",  "CPM86.ASM", "UNIX.TXTUTL",
-                                                      "MSDOS.HAM",   "CPM.MUSIC"};
+constexpr std::array<std::string_view, 8> kShelves = {"KELDO.GAMES", "TAV.ARC",   "ORNI.C",
+                                                      "KELDO.COMM",  "TAV16.ASM", "ORNI.TXTUTL",
+                                                      "KELDO.HAM",   "TAV.MUSIC"};
 constexpr std::array<std::string_view, 24> kWords = {
     "quick",  "sorter", "plotter", "archive", "reader", "draw",  "tiny",   "modem",
     "script", "board",  "banner",  "clock",   "maze",   "chess", "spell",  "mailer",
