@@ -6,7 +6,8 @@
 //
 // three quoted texts each followed by a comma, four whole numbers of 1 to 9 digits each followed
 // by a comma, a quoted description, then a comma or a line end (CR, CR LF, or an LF that no CR
-// or LF follows), with nothing in between; each text at most 254 bytes, length and date below
+// or LF follows), with nothing in between; each text at most 254 bytes (the file name at most
+// 14, so that the type letter stands at column 15 on the same line), length and date below
 // 10,000,000 (so that they fit the entry line's seven places without the overflow form), and the
 // record, and the first byte after it, within the block the channel has read. For such a record
 // the field readers would assign the eight fields, and the writer would lay out the entry line
@@ -14,14 +15,16 @@
 // listing's block.
 //
 // How it finds the record: the block's bytes are marked once, 64 at a time, in a bit mask of its
-// double quotes (SSE2 compares where the machine has them). The walk starts at the reader's real
-// position, which is always the start of a record, outside any quote: so the first quote after
-// an opening one closes it, and the walk goes from quote to quote by counting trailing zero bits.
-// (A parity of quotes from the block's start, as a CSV parser would keep, is no use here: an
-// unquoted text may hold a quote, which opens nothing, and the field readers may have taken such
-// a record a moment ago.) Commas, digits and the separator are checked at the few bytes where
-// they must stand. The numbers are read by the one digit routine; the entry line's digits are
-// written by the one digit writer.
+// double quotes (SSE2 compares where the machine has them), a few kilobytes ahead of the walk.
+// The walk starts at the reader's real position, which is always the start of a record, outside
+// any quote: so the first quote after an opening one closes it, and the walk goes from quote to
+// quote by counting trailing zero bits. (A parity of quotes from the block's start, as a CSV
+// parser would keep, is no use here: an unquoted text may hold a quote, which opens nothing, and
+// the field readers may have taken such a record a moment ago.) The commas and the separator are
+// checked at the bytes where they must stand; the numbers' bytes, between the name and the
+// description, are classified in one go as digits and commas. A length or date of up to seven
+// digits without leading zeros is its own text in the line, right-aligned as it stands; any other
+// goes through the one digit reader and the one digit writer (digits.h).
 //
 // Anything else, anywhere (another shape, a text or a number that does not fit, a record cut by
 // the block's end, a listing block without room for the record's heading and line), is left to
