@@ -92,8 +92,13 @@ struct NumberCommas {
   std::uint64_t fourth = commas & (commas - 1);
   fourth &= fourth - 1;
   fourth &= fourth - 1;
+  // No run of ten digits: a bit left set after the runs of two, four, eight and ten are
+  // folded starts one.
+  static_assert(kLongestNumber == 9);
+  const std::uint64_t two = digits & (digits >> 1), four = two & (two >> 2);
+  const std::uint64_t ten = four & (four >> 4) & (two >> 8);
   bool valid = (commas | digits) == all && (commas & 1) == 0 && (commas & (commas >> 1)) == 0 &&
-               fourth == std::uint64_t{1} << (size - 1);
+               fourth == std::uint64_t{1} << (size - 1) && ten == 0;
   return {valid, commas};
 }
 
