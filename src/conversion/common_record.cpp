@@ -23,17 +23,18 @@ constexpr std::uint8_t kLf = '\n';
 constexpr std::size_t kLongestText = 254;  // a quoted text that the field buffer closes
 constexpr std::size_t kLongestNumber = 9;  // digits: exact in 32 bits, and in single precision
 constexpr std::uint64_t kSevenPlaces = 10'000'000;
+static_assert(kBinaryTypeCode == 8);  // the one digit that makes the letter B
 
 // The entry line: the name before the type letter at column 15, the letter, the length piece
 // (blank, seven places, blank), the date piece (seven places, blank), the description's piece
 // (blank, text), the line end.
-constexpr std::size_t kLetterAt = 14;
+constexpr std::size_t kLetterAt = kTypeLetterColumn - 1;
 constexpr std::size_t kLengthAt = kLetterAt + 2;
 constexpr std::size_t kDateAt = kLengthAt + 8;
 constexpr std::size_t kDescriptionAt = kDateAt + 9;
 constexpr std::size_t kLongestLine = kDescriptionAt + kLongestText + 2;
 // A heading block with the longest pair, and the line after it.
-constexpr std::size_t kLongestHeading = 2 + 10 + 2 * kLongestText + 2 + 45 + 2 + 46 + 2;
+constexpr std::size_t kLongestHeading = kHeadingBytesBesidesPair + 2 * kLongestText;
 constexpr std::size_t kRoomForARecord = kLongestHeading + kLongestLine + 32;
 
 // The quotes among the 64 bytes at `data`, a bit each, the first byte lowest.
@@ -231,8 +232,9 @@ std::size_t CommonRecords::take(InputChannel& in, OutputChannel& out, DirectoryP
       break;
     // The type letter: B for a type code of 8, leading zeros or not.
     const std::size_t type_size = comma2 - comma1 - 1;
-    const bool binary =
-        type_size == 1 ? b[comma1 + 1] == '8' : read_digits(b + comma1 + 1, type_size).value == 8;
+    const bool binary = type_size == 1
+                            ? b[comma1 + 1] == '8'
+                            : read_digits(b + comma1 + 1, type_size).value == kBinaryTypeCode;
 
     // The heading rule, byte for byte; the pair is copied only when it changes.
     std::string_view prefix(reinterpret_cast<const char*>(b + text_at[0]), text_size[0]);

@@ -3,9 +3,6 @@
 namespace vornak::digit_words {
 namespace {
 
-constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                          100000, 1000000, 10000000, 100000000};
-
 // Up to eight bytes as one word; the missing bytes are zeros, which are no digits.
 std::uint64_t load_part(const unsigned char* data, std::size_t size) {
   unsigned char bytes[8] = {};
@@ -19,7 +16,7 @@ DigitRun read_long_run(const unsigned char* data, std::size_t size) {
   DigitRun run{0, 0};
   while (run.count < size) {
     DigitRun more = digits_in(load_part(data + run.count, size - run.count));
-    run.value = run.value * kPowersOfTen[more.count] + more.value;
+    run.value = run.value * kWholePowersOfTen[more.count] + more.value;
     run.count += more.count;
     if (more.count < 8) break;
   }

@@ -16,6 +16,28 @@ struct DigitRun {
   std::uint64_t value;
 };
 
+// 10^0 to 10^19, every power of ten a 64-bit word holds.
+inline constexpr std::uint64_t kWholePowersOfTen[] = {1u,
+                                                      10u,
+                                                      100u,
+                                                      1000u,
+                                                      10000u,
+                                                      100000u,
+                                                      1000000u,
+                                                      10000000u,
+                                                      100000000u,
+                                                      1000000000u,
+                                                      10000000000u,
+                                                      100000000000u,
+                                                      1000000000000u,
+                                                      10000000000000u,
+                                                      100000000000000u,
+                                                      1000000000000000u,
+                                                      10000000000000000u,
+                                                      100000000000000000u,
+                                                      1000000000000000000u,
+                                                      10000000000000000000u};
+
 namespace digit_words {
 
 // Eight bytes as one word, the first byte lowest, on any byte order.

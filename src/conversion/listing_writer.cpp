@@ -12,13 +12,8 @@ namespace {
 
 constexpr std::string_view kTitleMiddle = " PUBLIC DOMAIN LISTING AS OF ";
 constexpr std::string_view kNote = "NOTE: Type B is Binary; Type A is ASCII";
-constexpr std::string_view kDirectory = "Directory ";
-constexpr std::string_view kColumnHeading = " Filename   Type Length   Date    Description";
-constexpr std::string_view kRule = "==============================================";
-static_assert(kRule.size() == 46);
+static_assert(kHeadingRule.size() == 46);
 
-constexpr int kTypeLetterColumn = 15;
-constexpr float kBinaryTypeCode = 8;  // the type code of a binary file: letter B
 constexpr int kJoinTooLong = 15;
 
 // The last `width` decimal digits of a date part, with leading zeros: a clock year outside
@@ -66,13 +61,13 @@ void ListingWriter::write_title() {
 void write_directory_heading(OutputChannel& out, std::string_view dir_prefix,
                              std::string_view dir_name) {
   out.write_line_end();
-  out.write_text(kDirectory);
+  out.write_text(kDirectoryLabel);
   out.write_text(dir_prefix);
   out.write_text(dir_name);
   out.write_line_end();
   out.write_text(kColumnHeading);
   out.write_line_end();
-  out.write_text(kRule);
+  out.write_text(kHeadingRule);
   out.write_line_end();
 }
 

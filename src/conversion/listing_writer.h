@@ -18,7 +18,17 @@ namespace vornak {
 // The archive host's name that opens the title line, fixed when the program is built.
 inline constexpr std::string_view kTitleHostName = VORNAK_TITLE_HOST_NAME;
 
+// The type letter's column, and the type code that makes it B (every other code makes it A).
+inline constexpr int kTypeLetterColumn = 15;
+inline constexpr float kBinaryTypeCode = 8;
+
 // A heading block: an empty line, the directory's name, the column heading and the rule.
+inline constexpr std::string_view kDirectoryLabel = "Directory ";
+inline constexpr std::string_view kColumnHeading = " Filename   Type Length   Date    Description";
+inline constexpr std::string_view kHeadingRule = "==============================================";
+// Its bytes besides the directory's prefix and name: the texts and four line ends.
+inline constexpr std::size_t kHeadingBytesBesidesPair =
+    kDirectoryLabel.size() + kColumnHeading.size() + kHeadingRule.size() + 4 * 2;
 void write_directory_heading(OutputChannel& out, std::string_view dir_prefix,
                              std::string_view dir_name);
 

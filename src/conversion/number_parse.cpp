@@ -23,26 +23,6 @@ constexpr int kMaxExponent = 324;
 constexpr int kMaxScale = 306;
 constexpr int kNumericOverflow = 6;
 
-constexpr std::uint64_t kWholePowersOfTen[kMaxDigits + 1] = {1u,
-                                                             10u,
-                                                             100u,
-                                                             1000u,
-                                                             10000u,
-                                                             100000u,
-                                                             1000000u,
-                                                             10000000u,
-                                                             100000000u,
-                                                             1000000000u,
-                                                             10000000000u,
-                                                             100000000000u,
-                                                             1000000000000u,
-                                                             10000000000000u,
-                                                             100000000000000u,
-                                                             1000000000000000u,
-                                                             10000000000000000u,
-                                                             100000000000000000u,
-                                                             1000000000000000000u};
-
 // -------------------------------------------------------------------------------------------
 // Powers of ten. Each 10^k is computed exactly at compile time as a big integer and rounded once,
 // to nearest with ties to even, to a 64-bit significand; up to 10^27 that is exact (5^27 < 2^64).

@@ -99,9 +99,7 @@ std::size_t write_rounded(const char* digits, int exponent, char* out) {
     out[at++] = 'E';
     out[at++] = exponent < 0 ? '-' : '+';
     unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-    out[at++] = static_cast<char>('0' + magnitude / 100);
-    out[at++] = static_cast<char>('0' + magnitude / 10 % 10);
-    out[at++] = static_cast<char>('0' + magnitude % 10);
+    at += write_digits(magnitude, out + at, 3, '0');
   }
   out[at++] = ' ';
   return at;

@@ -1,13 +1,12 @@
 // What the robustness tests need to run the built program under harsh conditions: made-up index
 // records, a child process with chosen descriptors (a FIFO, a pseudo-terminal, another user),
-// waiting for its end with a time limit, and its peak memory.
+// waiting for its end with a time limit.
 #pragma once
 
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,24 +51,11 @@ inline std::string made_up_index(long records) {
   return index;
 }
 
-// Streams about `bytes` of made-up records into `path`: a block of records, written again and
-// again, so that a gigabyte takes a second.
-inline void write_large_index(const std::filesystem::path& path, std::size_t bytes) {
-  std::string block;
-  for (long i = 0; block.size() < (1u << 20); ++i) block += made_up_record(i);
-  std::ofstream out(path, std::ios::binary);
-  for (std::size_t written = 0; written < bytes; written += block.size())
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
-}
-
 // The listing without its title line, which carries the date of the run.
 inline std::string after_title(const std::string& listing) {
   std::size_t end = listing.find("\r\n");
   return end == std::string::npos ? std::string() : listing.substr(end + 2);
 }
-
-// The exit status of a child that may not be traced here.
-inline constexpr int kUntraceable = 124;
 
 struct ChildSetup {
   std::filesystem::path dir;
@@ -78,7 +64,6 @@ struct ChildSetup {
   int output = -1;                   // standard output; -1: screen.out
   bool new_session = false;
   bool controlling_terminal = false;  // with new_session: `input` becomes the session's terminal
-  bool traced = false;                // stops at exec, for run_measured
   std::filesystem::path program = VORNAK_BINARY;
   std::vector<std::string> wrapper;      // a command that runs the program, such as setpriv
   std::vector<std::string> environment;  // NAME=VALUE, added to this process's
@@ -121,7 +106,6 @@ inline pid_t spawn_program(const ChildSetup& setup) {
   for (int fd = 3; fd < 1024; ++fd) close(fd);
   if (setup.new_session) setsid();
   if (setup.controlling_terminal && ioctl(0, TIOCSCTTY, 0) != 0) _exit(125);
-  if (setup.traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kUntraceable);
   execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }
@@ -282,52 +266,5 @@ struct PseudoTerminal {
 
   std::string shown;
 };
-
-// The program's peak resident memory in KiB, read from /proc when it is about to exit. (A
-// process's own rusage figure would also carry the peak of the process it was forked from.)
-struct MeasuredRun {
-  ChildEnd end;
-  long peak_kib = -1;
-  bool traceable = true;
-};
-
-inline long peak_resident_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-  return -1;
-}
-
-inline MeasuredRun run_measured(const std::filesystem::path& dir) {
-  ChildSetup setup;
-  setup.dir = dir;
-  setup.traced = true;
-  // The leak check stops the process's threads by tracing them, which a traced process cannot.
-  setup.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-  MeasuredRun run;
-  pid_t pid = spawn_program(setup);
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return run;
-  if (!WIFSTOPPED(status)) {  // no stop at exec
-    run.traceable = !(WIFEXITED(status) && WEXITSTATUS(status) == kUntraceable);
-    return run;
-  }
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
-  ptrace(PTRACE_CONT, pid, nullptr, nullptr);
-  for (;;) {
-    if (wait4(pid, &status, 0, &run.end.usage) != pid) return run;
-    if (!WIFSTOPPED(status)) break;
-    long forwarded = WSTOPSIG(status);
-    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-      run.peak_kib = peak_resident_kib(pid);
-      forwarded = 0;
-    }
-    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(forwarded));
-  }
-  run.end.ended = true;
-  run.end.status = status;
-  return run;
-}
 
 }  // namespace vornak::testing
