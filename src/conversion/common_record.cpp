@@ -1,5 +1,7 @@
 #include "conversion/common_record.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -55,17 +57,15 @@ std::uint64_t quote_bits(const std::uint8_t* data) {
 #endif
 }
 
-// The four numbers' bytes, `size` of them at `data` (48 readable): four runs of 1 to 9 digits,
-// each followed by a comma, and nothing else. Where the commas stand, a bit each.
-struct NumberCommas {
-  bool valid;
+// The numbers' bytes: the commas and the digits-or-commas among the 48 bytes at `data`, a bit
+// each, the first byte lowest.
+constexpr std::size_t kNumbersWindow = 48;
+struct NumberMarks {
   std::uint64_t commas;
+  std::uint64_t numeric;
 };
-[[gnu::always_inline]] inline NumberCommas number_commas(const std::uint8_t* data,
-                                                         std::size_t size) {
-  constexpr std::size_t kShortest = 8, kLongest = 4 * (kLongestNumber + 1);
-  if (size < kShortest || size > kLongest) return {false, 0};
-  std::uint64_t commas = 0, digits = 0;
+[[gnu::always_inline]] inline NumberMarks number_marks(const std::uint8_t* data) {
+  NumberMarks marks{0, 0};
 #if defined(__SSE2__)
   const __m128i comma = _mm_set1_epi8(static_cast<char>(kComma));
   // '0' to '9' moved to the bottom of the signed range, where one compare finds them.
@@ -73,34 +73,42 @@ struct NumberCommas {
   const __m128i above_nine = _mm_set1_epi8(static_cast<char>(0x80 + 10));
   for (int i = 0; i < 3; ++i) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i));
-    auto c = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
-    auto d = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(chunk, shift), above_nine)));
-    commas |= std::uint64_t{c} << (16 * i);
-    digits |= std::uint64_t{d} << (16 * i);
+    __m128i commas = _mm_cmpeq_epi8(chunk, comma);
+    __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(chunk, shift), above_nine);
+    auto c = static_cast<unsigned>(_mm_movemask_epi8(commas));
+    auto n = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(commas, digits)));
+    marks.commas |= std::uint64_t{c} << (16 * i);
+    marks.numeric |= std::uint64_t{n} << (16 * i);
   }
 #else
-  for (std::size_t i = 0; i < size; ++i) {
-    commas |= std::uint64_t{data[i] == kComma} << i;
-    digits |= std::uint64_t{data[i] >= '0' && data[i] <= '9'} << i;
+  for (std::size_t i = 0; i < kNumbersWindow; ++i) {
+    const bool is_comma = data[i] == kComma;
+    marks.commas |= std::uint64_t{is_comma} << i;
+    marks.numeric |= std::uint64_t{is_comma || (data[i] >= '0' && data[i] <= '9')} << i;
   }
 #endif
-  const std::uint64_t all = (std::uint64_t{1} << size) - 1;
-  commas &= all;
-  digits &= all;
-  // Every byte a digit or a comma, none first or doubled, and four commas, the last one last:
-  // with the lowest three cleared, only the last byte's is left.
-  std::uint64_t fourth = commas & (commas - 1);
-  fourth &= fourth - 1;
-  fourth &= fourth - 1;
-  // No run of ten digits: a bit left set after the runs of two, four, eight and ten are
-  // folded starts one.
-  static_assert(kLongestNumber == 9);
-  const std::uint64_t two = digits & (digits >> 1), four = two & (two >> 2);
-  const std::uint64_t ten = four & (four >> 4) & (two >> 8);
-  bool valid = (commas | digits) == all && (commas & 1) == 0 && (commas & (commas >> 1)) == 0 &&
-               fourth == std::uint64_t{1} << (size - 1) && ten == 0;
-  return {valid, commas};
+  return marks;
+}
+
+// The top five bits of a mask, which the bytes it marks never reach: set, they stop every count
+// of trailing zeros at 59 to 63 for five bits taken off, so that none meets a word without a bit
+// (and none needs a test for one). The second 64 bytes of a record keep two.
+constexpr std::size_t kMarkedBytes = 59;
+constexpr std::uint64_t kStopBits = ~std::uint64_t{0} << kMarkedBytes;
+constexpr std::size_t kSecondWindowEnd = 64 + 62;
+constexpr std::uint64_t kSecondStopBits = ~std::uint64_t{0} << (kSecondWindowEnd - 64);
+
+// The place of the lowest set bit of a word that has one.
+[[gnu::always_inline]] inline std::size_t lowest_bit(std::uint64_t bits) {
+  if (bits == 0) __builtin_unreachable();
+  return static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+// The lowest set bit's place, and the bit taken off.
+[[gnu::always_inline]] inline std::size_t take_lowest(std::uint64_t& bits) {
+  const std::size_t place = lowest_bit(bits);
+  bits &= bits - 1;
+  return place;
 }
 
 // A whole number of `size` digits at `digits` as the entry line shows it: a blank and seven
@@ -111,10 +119,15 @@ struct NumberCommas {
   if (size <= 7 && (digits[0] != '0' || size == 1)) {
     // Eight bytes ending with the last digit (the record's earlier bytes stand before it), the
     // ones before the digits turned into blanks.
+    static constexpr auto kBefore = [] {
+      std::array<std::uint64_t, 8> before{};
+      for (std::size_t n = 1; n < 8; ++n) before[n] = (std::uint64_t{1} << (8 * (8 - n))) - 1;
+      return before;
+    }();
     std::uint64_t word;
     std::memcpy(&word, digits + size - 8, sizeof word);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    const std::uint64_t before = (std::uint64_t{1} << (8 * (8 - size))) - 1;
+    const std::uint64_t before = kBefore[size];
     word = (word & ~before) | (0x2020202020202020u & before);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     std::memcpy(out, &word, sizeof word);
@@ -127,118 +140,118 @@ struct NumberCommas {
   return true;
 }
 
-}  // namespace
-
-// Words are marked a few kilobytes ahead of the walk, so that the bytes are still in the cache
-// when the walk and the copies reach them.
-void CommonRecords::mark_through(std::size_t word) {
-  constexpr std::size_t kAhead = 64;
-  std::size_t until = word + kAhead < words_ ? word + kAhead : words_;
-  for (; marked_ < until; ++marked_) quotes_[marked_] = quote_bits(block_ + 64 * marked_);
+// The place of the first quote among the `count` bytes at `data`, or `count` when none is there.
+// Reads whole 64-byte windows.
+std::size_t quote_within(const std::uint8_t* data, std::size_t count) {
+  for (std::size_t from = 0; from < count; from += 64) {
+    const std::uint64_t bits = quote_bits(data + from);
+    if (bits != 0) return std::min(from + lowest_bit(bits), count);
+  }
+  return count;
 }
 
-std::size_t CommonRecords::take(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
-  const std::uint8_t* b = in.block_data();
-  std::size_t at = in.read_index();
-  const std::size_t end = at + in.ready_size();
-  if (at >= end || b[at] != kQuote || out.column() != 0) return 0;
-  if (in.blocks_loaded() != block_count_) {
-    // A new block: its words are marked as the walk reaches them. The mask covers the block and
-    // the word after its last byte, which the slack holds.
-    static_assert(InputChannel::kSlack >= 64);
-    std::size_t words = in.block_size() / 64 + 1;
-    if (words > capacity_) {
-      quotes_ = std::make_unique_for_overwrite<std::uint64_t[]>(words);
-      capacity_ = words;
-    }
-    words_ = words;
-    block_ = b;
-    block_count_ = in.blocks_loaded();
-    marked_ = 0;
-  }
+// The most the loads read past a record's first byte: the description's windows after an opening
+// quote in the second 64 bytes, the separator and the next byte after the longest description.
+constexpr std::size_t kLongestNumbers = 4 * (kLongestNumber + 1);
+constexpr std::size_t kFurthestRead = kSecondWindowEnd + (kLongestText + 1 + 63) / 64 * 64 + 3;
+static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel::kSlack);
 
-  // The first quote after `from` (which is in the data), or `end` when none is in the data's
-  // words. (A quote found past the data stands at `end` or beyond, and fails the checks after it.)
-  const std::size_t last_word = (end - 1) / 64;
-  auto quote_after = [&](std::size_t from) __attribute__((always_inline))->std::size_t {
-    ++from;
-    std::size_t word = from / 64;
-    if (word >= marked_) [[unlikely]]
-      mark_through(word);
-    std::uint64_t bits = quotes_[word] >> (from % 64);
-    if (bits != 0) [[likely]]
-      return from + static_cast<std::size_t>(std::countr_zero(bits));
-    while (word < last_word) {
-      if (++word >= marked_) mark_through(word);
-      if (quotes_[word] != 0)
-        return 64 * word + static_cast<std::size_t>(std::countr_zero(quotes_[word]));
-    }
-    return end;
-  };
+}  // namespace
 
-  std::size_t taken = 0;
-  const std::size_t start = at;
+std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
+  const std::uint8_t* const data = in.ready_data();
+  const std::size_t size = in.ready_size();
+  if (size == 0 || data[0] != kQuote || out.column() != 0) return 0;
+
+  std::size_t at = 0, taken = 0;
   while (out.room() >= kRoomForARecord) {
-    // Three texts each closed and followed by a comma and the next opening quote, the numbers,
-    // then the description; a text at most kLongestText long, all of it in the data.
-    if (b[at] != kQuote) break;
-    const std::size_t open0 = at;
-    const std::size_t close0 = quote_after(open0);
-    if (close0 - open0 > kLongestText + 1 || close0 + 2 >= end || b[close0 + 1] != kComma ||
-        b[close0 + 2] != kQuote)
-      break;
-    const std::size_t open1 = close0 + 2;
-    const std::size_t close1 = quote_after(open1);
-    if (close1 - open1 > kLongestText + 1 || close1 + 2 >= end || b[close1 + 1] != kComma ||
-        b[close1 + 2] != kQuote)
-      break;
-    const std::size_t open2 = close1 + 2;
-    const std::size_t close2 = quote_after(open2);
-    if (close2 - open2 > kLongestText + 1 || close2 + 2 >= end || b[close2 + 1] != kComma) break;
-    const std::size_t open3 = quote_after(close2);
-    const std::size_t close3 = open3 < end ? quote_after(open3) : end;
-    if (close3 - open3 > kLongestText + 1 || close3 + 2 >= end) break;
-    // The four numbers between the name and the description, each followed by a comma.
-    const std::size_t numbers_at = close2 + 2;
-    const NumberCommas numbers = number_commas(b + numbers_at, open3 - numbers_at);
-    if (!numbers.valid) break;
-    std::uint64_t commas = numbers.commas;
-    const std::size_t comma0 = numbers_at + static_cast<std::size_t>(std::countr_zero(commas));
-    commas &= commas - 1;
-    const std::size_t comma1 = numbers_at + static_cast<std::size_t>(std::countr_zero(commas));
-    commas &= commas - 1;
-    const std::size_t comma2 = numbers_at + static_cast<std::size_t>(std::countr_zero(commas));
-    // The separator after the description, and the next record's first byte, in the data.
-    std::size_t next = close3 + 2;
-    const std::uint8_t after = b[close3 + 1];
+    const std::uint8_t* const p = data + at;
+    if (p[0] != kQuote) break;
+    // The quotes of the record's first 128 bytes. The walk below depends on them alone, not on
+    // the checks, so that the next record's place is known early.
+    const std::uint64_t quotes0 = quote_bits(p), quotes1 = quote_bits(p + 64);
+    // The three texts: the quotes after the record's opening one, within the first 59 bytes. (A
+    // quote missing from there counts as a stop bit's place, 59 or more, and fails the test on
+    // the last; so every quote before it is real.)
+    std::uint64_t quotes = (quotes0 & (quotes0 - 1)) | kStopBits;
+    const std::size_t close0 = take_lowest(quotes), open1 = take_lowest(quotes);
+    const std::size_t close1 = take_lowest(quotes), open2 = take_lowest(quotes);
+    const std::size_t close2 = take_lowest(quotes);
+    if (close2 >= kMarkedBytes) break;
+    // The description's quotes, the next two: both in the first 64 bytes, the closing one after
+    // them (most often), or both after them; a place of 126 or more in the second 64 is a stop
+    // bit's, or a quote further on.
+    std::uint64_t rest = quotes0 & (~std::uint64_t{1} << close2);
+    std::uint64_t rest1 = quotes1 | kSecondStopBits;
+    std::size_t open3, close3;
+    if (rest != 0) [[likely]] {
+      open3 = take_lowest(rest);
+      close3 = rest != 0 ? lowest_bit(rest) : 64 + lowest_bit(rest1);
+    } else {
+      open3 = 64 + take_lowest(rest1);
+      close3 = 64 + lowest_bit(rest1);
+    }
+    if (close3 >= kSecondWindowEnd) [[unlikely]] {
+      if (open3 >= kSecondWindowEnd) break;
+      close3 = open3 + 1 + quote_within(p + open3 + 1, kLongestText + 1);
+    }
+    const std::size_t description_size = close3 - open3 - 1;
+    // The separator after the description, and the next record's first byte, in the data. The
+    // next record's place is decided by branches, which are foreseen, not by the bytes' values.
+    const std::size_t end = at + close3;
+    if (description_size > kLongestText || end + 2 >= size) break;
+    std::size_t next = end + 2;
+    const std::uint8_t after = data[end + 1];
     if (after == kCr) {
-      next += b[next] == kLf;
-      if (next >= end || b[next] == kLf) break;
+      if (data[next] == kLf) {
+        next = end + 3;
+        if (next >= size || data[next] == kLf) break;
+      }
     } else if (after == kLf) {
-      if (b[next] == kCr || b[next] == kLf) break;
+      if (data[next] == kCr || data[next] == kLf) break;
     } else if (after != kComma) {
       break;
     }
+
+    // Each closing quote of the three texts followed by a comma and the next opening quote.
+    if (open1 != close0 + 2 || open2 != close1 + 2 || p[close0 + 1] != kComma ||
+        p[close1 + 1] != kComma || p[close2 + 1] != kComma)
+      break;
     // A name past the letter's column is the writer's.
     const std::size_t name_size = close2 - open2 - 1;
     if (name_size > kLetterAt) break;
-    const std::size_t text_at[4] = {open0 + 1, open1 + 1, open2 + 1, open3 + 1};
-    const std::size_t text_size[4] = {close0 - open0 - 1, close1 - open1 - 1, name_size,
-                                      close3 - open3 - 1};
+
+    // The numbers, up to the description's opening quote: four runs of 1 to 9 digits, each
+    // followed by a comma.
+    const std::uint8_t* const numbers = p + close2 + 2;
+    const std::size_t numbers_size = open3 - close2 - 2;
+    if (numbers_size - 8 > kLongestNumbers - 8) break;  // 8 to 40 bytes
+    const NumberMarks marks = number_marks(numbers);
+    const std::uint64_t numbers_mask = (std::uint64_t{1} << numbers_size) - 1;
+    std::uint64_t commas = (marks.commas & numbers_mask) | kStopBits;
+    const std::size_t comma0 = take_lowest(commas), comma1 = take_lowest(commas);
+    const std::size_t comma2 = take_lowest(commas), comma3 = take_lowest(commas);
+    if ((marks.numeric & numbers_mask) != numbers_mask || commas != kStopBits ||
+        comma3 != numbers_size - 1 || comma0 - 1 > kLongestNumber - 1 ||
+        comma1 - comma0 - 2 > kLongestNumber - 1 || comma2 - comma1 - 2 > kLongestNumber - 1 ||
+        comma3 - comma2 - 2 > kLongestNumber - 1)
+      break;
+    const std::uint8_t* const description = p + open3 + 1;
+
     // The length and the date in their seven places, or the writer's overflow form.
     char length_places[8], date_places[8];
-    if (!seven_places(b + comma0 + 1, comma1 - comma0 - 1, length_places) ||
-        !seven_places(b + comma2 + 1, open3 - comma2 - 2, date_places))
+    if (!seven_places(numbers + comma0 + 1, comma1 - comma0 - 1, length_places) ||
+        !seven_places(numbers + comma2 + 1, comma3 - comma2 - 1, date_places))
       break;
     // The type letter: B for a type code of 8, leading zeros or not.
     const std::size_t type_size = comma2 - comma1 - 1;
     const bool binary = type_size == 1
-                            ? b[comma1 + 1] == '8'
-                            : read_digits(b + comma1 + 1, type_size).value == kBinaryTypeCode;
+                            ? numbers[comma1 + 1] == '8'
+                            : read_digits(numbers + comma1 + 1, type_size).value == kBinaryTypeCode;
 
     // The heading rule, byte for byte; the pair is copied only when it changes.
-    std::string_view prefix(reinterpret_cast<const char*>(b + text_at[0]), text_size[0]);
-    std::string_view name(reinterpret_cast<const char*>(b + text_at[1]), text_size[1]);
+    std::string_view prefix(reinterpret_cast<const char*>(p + 1), close0 - 1);
+    std::string_view name(reinterpret_cast<const char*>(p + open1 + 1), close1 - open1 - 1);
     if (prefix.size() != last.prefix.size() || name.size() != last.name.size() ||
         !same_bytes(prefix.data(), last.prefix.data(), prefix.size()) ||
         !same_bytes(name.data(), last.name.data(), name.size())) {
@@ -251,24 +264,27 @@ std::size_t CommonRecords::take(InputChannel& in, OutputChannel& out, DirectoryP
     // slack after its data, and the listing's block room after the line.
     static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                          ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    static_assert(kLetterAt + 2 <= sizeof kBlanks && InputChannel::kSlack >= 48);
+    static_assert(kLetterAt + 2 <= sizeof kBlanks);
     char* line = out.room_data();
-    std::memcpy(line, b + text_at[2], 16);
+    std::memcpy(line, p + open2 + 1, 16);
     std::memcpy(line + name_size, kBlanks, 16);
     std::memcpy(line + kLengthAt - 1, length_places, 8);
     std::memcpy(line + kDateAt - 1, date_places, 8);
     line[kLetterAt] = binary ? 'B' : 'A';
     line[kDescriptionAt - 2] = ' ';
     line[kDescriptionAt - 1] = ' ';
-    for (std::size_t i = 0; i < text_size[3]; i += 32)
-      std::memcpy(line + kDescriptionAt + i, b + text_at[3] + i, 32);
-    line[kDescriptionAt + text_size[3]] = '\r';
-    line[kDescriptionAt + text_size[3] + 1] = '\n';
-    out.commit_line(kDescriptionAt + text_size[3] + 2);
+    // (The first 64 in any case: a count of pieces that changes from record to record would
+    // cost more in mispredicted branches than the copy.)
+    std::memcpy(line + kDescriptionAt, description, 64);
+    for (std::size_t i = 64; i < description_size; i += 32)
+      std::memcpy(line + kDescriptionAt + i, description + i, 32);
+    line[kDescriptionAt + description_size] = '\r';
+    line[kDescriptionAt + description_size + 1] = '\n';
+    out.commit_line(kDescriptionAt + description_size + 2);
     at = next;
     ++taken;
   }
-  in.skip_ready(at - start);
+  in.skip_ready(at);
   return taken;
 }
 

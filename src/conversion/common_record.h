@@ -6,25 +6,33 @@
 //
 // three quoted texts each followed by a comma, four whole numbers of 1 to 9 digits each followed
 // by a comma, a quoted description, then a comma or a line end (CR, CR LF, or an LF that no CR
-// or LF follows), with nothing in between; each text at most 254 bytes (the file name at most
-// 14, so that the type letter stands at column 15 on the same line), length and date below
-// 10,000,000 (so that they fit the entry line's seven places without the overflow form), and the
-// record, and the first byte after it, within the block the channel has read. For such a record
-// the field readers would assign the eight fields, and the writer would lay out the entry line
+// or LF follows), with nothing in between; the three texts and their quotes and commas within
+// the record's first 60 bytes, the file name at most 14 bytes (so that the type letter stands at
+// column 15 on the same line), the description at most 254, length and date below 10,000,000
+// (so that they fit the entry line's seven places without the overflow form), and the record,
+// and the first byte after it, within the block the channel has read. For such a record the
+// field readers would assign the eight fields, and the writer would lay out the entry line
 // through the picture; the fast path does neither, and writes the same bytes straight into the
 // listing's block.
 //
-// How it finds the record: the block's bytes are marked once, 64 at a time, in a bit mask of its
-// double quotes (SSE2 compares where the machine has them), a few kilobytes ahead of the walk.
-// The walk starts at the reader's real position, which is always the start of a record, outside
-// any quote: so the first quote after an opening one closes it, and the walk goes from quote to
-// quote by counting trailing zero bits. (A parity of quotes from the block's start, as a CSV
-// parser would keep, is no use here: an unquoted text may hold a quote, which opens nothing, and
-// the field readers may have taken such a record a moment ago.) The commas and the separator are
-// checked at the bytes where they must stand; the numbers' bytes, between the name and the
-// description, are classified in one go as digits and commas. A length or date of up to seven
-// digits without leading zeros is its own text in the line, right-aligned as it stands; any other
-// goes through the one digit reader and the one digit writer (digits.h).
+// How it reads the record, where it stands (the reader's real position is always the start of a
+// record, outside any quote, so the first quote after an opening one closes it):
+//
+// - The record's first 64 bytes are compared with the double quote in one go (SSE2 where the
+//   machine has it), into a bit mask; the quotes that open and close the three texts are its
+//   lowest bits, taken off one by one. The commas between them are checked where they must
+//   stand.
+// - The up to 48 bytes after the file name's comma are classified at once as commas and as
+//   digits-or-commas: the first other byte must be the description's opening quote, and the
+//   commas before it must cut four runs of 1 to 9 digits.
+// - The description's closing quote is the lowest bit of the quote mask of the 64 bytes after
+//   its opening one (of the next 64, and so on, for a longer one).
+//
+// The channel's block has slack after its data, so all of these loads are in memory the channel
+// owns; bits found past the data stand at or after its end, and fail the last check, that the
+// record's separator and the byte after it are data. A length or date of up to seven digits
+// without leading zeros is its own text in the line, right-aligned as it stands; any other goes
+// through the one digit reader and the one digit writer (digits.h).
 //
 // Anything else, anywhere (another shape, a text or a number that does not fit, a record cut by
 // the block's end, a listing block without room for the record's heading and line), is left to
@@ -36,8 +44,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
 
 #include "environment/input_channel.h"
 #include "environment/output_channel.h"
@@ -51,21 +57,8 @@ struct DirectoryPair {
   Text name;
 };
 
-class CommonRecords {
- public:
-  // Takes the common records that stand at the input's read position, one after another, into
-  // the listing; returns how many it took (0 when the first one is not common).
-  std::size_t take(InputChannel& in, OutputChannel& out, DirectoryPair& last);
-
- private:
-  void mark_through(std::size_t word);
-
-  std::unique_ptr<std::uint64_t[]> quotes_;  // bit i of word w: byte 64 w + i is a quote
-  std::size_t capacity_ = 0;                 // words allocated
-  std::size_t words_ = 0;                    // words of the block now in the channel
-  std::size_t marked_ = 0;                   // words marked for the block now in the channel
-  const std::uint8_t* block_ = nullptr;
-  std::uint64_t block_count_ = ~std::uint64_t{0};  // the channel's block that `marked_` is for
-};
+// Takes the common records that stand at the input's read position, one after another, into
+// the listing; returns how many it took (0 when the first one is not common).
+std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last);
 
 }  // namespace vornak

@@ -54,13 +54,13 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
   for (Text* text : {&record.dir_prefix, &record.dir_name, &record.file_name, &record.description,
                      &last.prefix, &last.name})
     text->reserve(256);
-  CommonRecords common;
 
   for (;;) {
     set_location(Location::index_end_test);
     if (index_at_end(channels, kIndexChannel)) break;
     // Most records go straight from the index's block to the listing's; nothing there can fail.
-    if (common.take(channels.input(kIndexChannel), channels.output(kListingChannel), last) > 0)
+    if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel), last) >
+        0)
       continue;
     set_location(Location::read_record);
     read_index_record(channels, kIndexChannel, record);

@@ -17,9 +17,9 @@ class InputChannel {
  public:
   static constexpr int kEndOfData = -1;
   static constexpr std::size_t kDefaultBlock = 256 * 1024;
-  // Readable bytes after the block's data: the end mark, then zeros, so that scans may read
-  // whole 64-byte words past the data.
-  static constexpr std::size_t kSlack = 64;
+  // Readable bytes after the block's data: the end mark, then zeros or earlier data, so that a
+  // record's bytes may be looked at in whole 64-byte windows past the data.
+  static constexpr std::size_t kSlack = 512;
 
   // `read_ahead` asks for the helper thread; without one (or where none can be had) the channel
   // reads each block when it needs it.

@@ -19,12 +19,12 @@ namespace vornak {
 // Exit status of a run that a start-up check refused.
 inline constexpr int kRefusedStatus = 1;
 
-// The memory the run needs beyond its code: the index's block and the two read ahead, the quote
-// marks of a block, the listing's block and the one written behind, the two helper threads'
+// The memory the run needs beyond its code: the index's block and the two read ahead, the
+// listing's block and the one written behind, the two helper threads'
 // stacks and the text space.
 inline constexpr std::size_t kWorkingMemory =
-    3 * (InputChannel::kDefaultBlock + InputChannel::kSlack) + InputChannel::kDefaultBlock / 8 +
-    2 * OutputChannel::kDefaultBlock + 2 * FileHelper::kStackSize + TextSpace::kBudget;
+    3 * (InputChannel::kDefaultBlock + InputChannel::kSlack) + 2 * OutputChannel::kDefaultBlock +
+    2 * FileHelper::kStackSize + TextSpace::kBudget;
 
 // What the frame needs of the screen.
 class RunScreen {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "conversion/common_record.h"
 #include "conversion/index_reader.h"
 #include "conversion/listing_writer.h"
 #include "environment/errors.h"
@@ -312,13 +313,57 @@ TEST_F(DriverTest, ListingIsTheOneByOneLoopsListing) {
     }
 }
 
+// Common records of every geometry the fast path knows (texts that end on either side of where
+// its windows of 64 bytes end, numbers of one to nine digits, descriptions of 0 to 254 bytes) are
+// all taken by it, but for the last, which no byte follows in the data; and the listing is the
+// one-by-one loop's.
+TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
+  std::string index;
+  for (std::size_t prefix : {0, 1, 4, 20, 44, 45, 49})
+    for (std::size_t name : {0, 1, 13})
+      for (std::size_t file : {0, 1, 14})
+        for (const char* numbers :
+             {"0,0,0,0,", "1,23,8,870415,", "123456789,1234567,000000008,9999999,",
+              "5,0001234,12,0000000,"})
+          for (std::size_t description :
+               {0, 1, 31, 32, 33, 42, 43, 44, 63, 64, 65, 105, 106, 107, 108, 171, 172, 254}) {
+            if (prefix + name + file > 51) continue;  // past the window of the three texts
+            index += "\"" + std::string(prefix, 'p') + "\",\"" + std::string(name, 'n') + "\",\"" +
+                     std::string(file, 'f') + "\"," + numbers + "\"" +
+                     std::string(description, 'd') + (description % 2 ? "\"\r\n" : "\",");
+          }
+  std::size_t general = 0;
+  const BlockSizes whole{index.size() + 1, 4 * index.size()};
+  Outcome got =
+      convert_in_memory(index, whole, false, [&](ChannelSet& channels, ListingWriter& writer) {
+        IndexRecord record;
+        DirectoryPair last;
+        while (!index_at_end(channels, kIndexChannel)) {
+          if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
+                                  last) > 0)
+            continue;
+          ++general;
+          read_index_record(channels, kIndexChannel, record);
+          if (!(record.dir_prefix == last.prefix) || !(record.dir_name == last.name))
+            writer.write_directory_heading(record);
+          writer.write_entry_line(record);
+          last.prefix = record.dir_prefix;
+          last.name = record.dir_name;
+        }
+      });
+  EXPECT_EQ(general, 1u);
+  const Outcome want = convert_in_memory(index, BlockSizes{}, false, convert_one_by_one);
+  ASSERT_EQ(got.error, 0);
+  EXPECT_TRUE(got.listing == want.listing);
+}
+
 // Records on the edge of the common shape, each after a common record of the same directory and
 // followed by the next record's start in several ways, at every offset from a small block's end:
 // the listing and the error are the one-by-one loop's.
 TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTakeThem) {
   const std::string common = "\"P\",\"N\",\"F.ZIP\",1,23,8,870415,";
   const std::string a254(254, 'a');
-  const std::vector<std::string> records = {
+  std::vector<std::string> records = {
       common + "\"A, b\"\r\n",
       "\"\",\"\",\"\",0,0,0,0,\"\"\r\n",
       "\"P\",\"N\",\"F\",12345678,123456789,123456789012345678,1,\"d\"\r\n",
@@ -368,6 +413,14 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
       "\"P\",\"N\",\"F\",1,2,3",
       "\"P\",\"N\",\"F\",1,1E39,3,4,\"d\"\r\n",
   };
+  // Quotes on either side of where the record's windows of 64 bytes end: a prefix of k bytes puts
+  // the file name's closing quote at place k + 9 and the description's opening one at k + 19, a
+  // description of m bytes its closing one at k + 20 + m.
+  for (std::size_t k : {0, 44, 45, 49, 50})
+    for (std::size_t close : {62, 63, 64, 125, 126, 127, 128, 191, 192})
+      if (close > k + 20)
+        records.push_back("\"" + std::string(k, 'p') + "\",\"N\",\"F\",1,2,3,4,\"" +
+                          std::string(close - k - 20, 'd') + "\"\r\n");
   for (const std::string& record : records)
     for (const char* after : {"", "\"next\",", "next\r\n", "\n\"next\"", "\x1A\"next\""})
       for (std::size_t block : {std::size_t{4096}, std::size_t{64}, std::size_t{65}})
