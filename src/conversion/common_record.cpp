@@ -150,6 +150,46 @@ std::size_t quote_within(const std::uint8_t* data, std::size_t count) {
   return count;
 }
 
+// The places of a record's quotes, from its first byte (an opening quote): the three texts'
+// and the description's. Found only where the texts' quotes are among the first 59 bytes and
+// the description's opening one among the first 126; the bytes are not looked at otherwise.
+struct QuotePlaces {
+  std::size_t close0, open1, close1, open2, close2, open3, close3;
+  bool found;
+};
+[[gnu::always_inline]] inline QuotePlaces quote_places(const std::uint8_t* p) {
+  QuotePlaces at{};
+  const std::uint64_t quotes0 = quote_bits(p), quotes1 = quote_bits(p + 64);
+  // The three texts: the quotes after the opening one. (A quote missing from the first 59
+  // bytes counts as a stop bit's place, 59 or more, and fails the test on the last; so every
+  // quote before it is real.)
+  std::uint64_t quotes = (quotes0 & (quotes0 - 1)) | kStopBits;
+  at.close0 = take_lowest(quotes);
+  at.open1 = take_lowest(quotes);
+  at.close1 = take_lowest(quotes);
+  at.open2 = take_lowest(quotes);
+  at.close2 = take_lowest(quotes);
+  if (at.close2 >= kMarkedBytes) return at;
+  // The description's quotes, the next two: both in the first 64 bytes, the closing one after
+  // them (most often), or both after them; a place of 126 or more in the second 64 is a stop
+  // bit's, or a quote further on.
+  std::uint64_t rest = quotes0 & (~std::uint64_t{1} << at.close2);
+  std::uint64_t rest1 = quotes1 | kSecondStopBits;
+  if (rest != 0) [[likely]] {
+    at.open3 = take_lowest(rest);
+    at.close3 = rest != 0 ? lowest_bit(rest) : 64 + lowest_bit(rest1);
+  } else {
+    at.open3 = 64 + take_lowest(rest1);
+    at.close3 = 64 + lowest_bit(rest1);
+  }
+  if (at.close3 >= kSecondWindowEnd) [[unlikely]] {
+    if (at.open3 >= kSecondWindowEnd) return at;
+    at.close3 = at.open3 + 1 + quote_within(p + at.open3 + 1, kLongestText + 1);
+  }
+  at.found = true;
+  return at;
+}
+
 // The most the loads read past a record's first byte: the description's windows after an opening
 // quote in the second 64 bytes, the separator and the next byte after the longest description.
 constexpr std::size_t kLongestNumbers = 4 * (kLongestNumber + 1);
@@ -158,43 +198,18 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
 
 }  // namespace
 
-std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
+[[gnu::noinline]] std::size_t take_common_records(InputChannel& in, OutputChannel& out,
+                                                  DirectoryPair& last) {
   const std::uint8_t* const data = in.ready_data();
   const std::size_t size = in.ready_size();
   if (size == 0 || data[0] != kQuote || out.column() != 0) return 0;
 
   std::size_t at = 0, taken = 0;
+  QuotePlaces quotes = quote_places(data);
   while (out.room() >= kRoomForARecord) {
     const std::uint8_t* const p = data + at;
-    if (p[0] != kQuote) break;
-    // The quotes of the record's first 128 bytes. The walk below depends on them alone, not on
-    // the checks, so that the next record's place is known early.
-    const std::uint64_t quotes0 = quote_bits(p), quotes1 = quote_bits(p + 64);
-    // The three texts: the quotes after the record's opening one, within the first 59 bytes. (A
-    // quote missing from there counts as a stop bit's place, 59 or more, and fails the test on
-    // the last; so every quote before it is real.)
-    std::uint64_t quotes = (quotes0 & (quotes0 - 1)) | kStopBits;
-    const std::size_t close0 = take_lowest(quotes), open1 = take_lowest(quotes);
-    const std::size_t close1 = take_lowest(quotes), open2 = take_lowest(quotes);
-    const std::size_t close2 = take_lowest(quotes);
-    if (close2 >= kMarkedBytes) break;
-    // The description's quotes, the next two: both in the first 64 bytes, the closing one after
-    // them (most often), or both after them; a place of 126 or more in the second 64 is a stop
-    // bit's, or a quote further on.
-    std::uint64_t rest = quotes0 & (~std::uint64_t{1} << close2);
-    std::uint64_t rest1 = quotes1 | kSecondStopBits;
-    std::size_t open3, close3;
-    if (rest != 0) [[likely]] {
-      open3 = take_lowest(rest);
-      close3 = rest != 0 ? lowest_bit(rest) : 64 + lowest_bit(rest1);
-    } else {
-      open3 = 64 + take_lowest(rest1);
-      close3 = 64 + lowest_bit(rest1);
-    }
-    if (close3 >= kSecondWindowEnd) [[unlikely]] {
-      if (open3 >= kSecondWindowEnd) break;
-      close3 = open3 + 1 + quote_within(p + open3 + 1, kLongestText + 1);
-    }
+    if (p[0] != kQuote || !quotes.found) break;
+    const auto [close0, open1, close1, open2, close2, open3, close3, found] = quotes;
     const std::size_t description_size = close3 - open3 - 1;
     // The separator after the description, and the next record's first byte, in the data. The
     // next record's place is decided by branches, which are foreseen, not by the bytes' values.
@@ -212,6 +227,9 @@ std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryP
     } else if (after != kComma) {
       break;
     }
+    // The next record's quotes are looked for now, before this record's checks and writing, so
+    // that the two overlap.
+    const QuotePlaces following = quote_places(data + next);
 
     // Each closing quote of the three texts followed by a comma and the next opening quote.
     if (open1 != close0 + 2 || open2 != close1 + 2 || p[close0 + 1] != kComma ||
@@ -282,6 +300,7 @@ std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryP
     line[kDescriptionAt + description_size + 1] = '\n';
     out.commit_line(kDescriptionAt + description_size + 2);
     at = next;
+    quotes = following;
     ++taken;
   }
   in.skip_ready(at);
