@@ -57,13 +57,14 @@ std::uint64_t quote_bits(const std::uint8_t* data) {
 #endif
 }
 
-// The numbers' bytes: the commas and the digits-or-commas among the 48 bytes at `data`, a bit
-// each, the first byte lowest.
+// The numbers' bytes: the commas and the digits-or-commas among the 16 * Chunks bytes at `data`,
+// a bit each, the first byte lowest.
 constexpr std::size_t kNumbersWindow = 48;
 struct NumberMarks {
   std::uint64_t commas;
   std::uint64_t numeric;
 };
+template <int Chunks>
 [[gnu::always_inline]] inline NumberMarks number_marks(const std::uint8_t* data) {
   NumberMarks marks{0, 0};
 #if defined(__SSE2__)
@@ -71,7 +72,7 @@ struct NumberMarks {
   // '0' to '9' moved to the bottom of the signed range, where one compare finds them.
   const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
   const __m128i above_nine = _mm_set1_epi8(static_cast<char>(0x80 + 10));
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < Chunks; ++i) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i));
     __m128i commas = _mm_cmpeq_epi8(chunk, comma);
     __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(chunk, shift), above_nine);
@@ -81,7 +82,7 @@ struct NumberMarks {
     marks.numeric |= std::uint64_t{n} << (16 * i);
   }
 #else
-  for (std::size_t i = 0; i < kNumbersWindow; ++i) {
+  for (std::size_t i = 0; i < 16 * Chunks; ++i) {
     const bool is_comma = data[i] == kComma;
     marks.commas |= std::uint64_t{is_comma} << i;
     marks.numeric |= std::uint64_t{is_comma || (data[i] >= '0' && data[i] <= '9')} << i;
@@ -101,7 +102,7 @@ constexpr std::uint64_t kSecondStopBits = ~std::uint64_t{0} << (kSecondWindowEnd
 // The place of the lowest set bit of a word that has one.
 [[gnu::always_inline]] inline std::size_t lowest_bit(std::uint64_t bits) {
   if (bits == 0) __builtin_unreachable();
-  return static_cast<std::size_t>(std::countr_zero(bits));
+  return static_cast<unsigned>(std::countr_zero(bits));
 }
 
 // The lowest set bit's place, and the bit taken off.
@@ -157,9 +158,16 @@ struct QuotePlaces {
   std::size_t close0, open1, close1, open2, close2, open3, close3;
   bool found;
 };
-[[gnu::always_inline]] inline QuotePlaces quote_places(const std::uint8_t* p) {
+// The quotes of a record's first 128 bytes.
+struct QuoteMasks {
+  std::uint64_t first, second;
+};
+[[gnu::always_inline]] inline QuoteMasks quote_masks(const std::uint8_t* p) {
+  return {quote_bits(p), quote_bits(p + 64)};
+}
+[[gnu::always_inline]] inline QuotePlaces quote_places(const std::uint8_t* p, QuoteMasks masks) {
   QuotePlaces at{};
-  const std::uint64_t quotes0 = quote_bits(p), quotes1 = quote_bits(p + 64);
+  const std::uint64_t quotes0 = masks.first, quotes1 = masks.second;
   // The three texts: the quotes after the opening one. (A quote missing from the first 59
   // bytes counts as a stop bit's place, 59 or more, and fails the test on the last; so every
   // quote before it is real.)
@@ -205,9 +213,10 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
   if (size == 0 || data[0] != kQuote || out.column() != 0) return 0;
 
   std::size_t at = 0, taken = 0;
-  QuotePlaces quotes = quote_places(data);
+  QuoteMasks masks = quote_masks(data);
   while (out.room() >= kRoomForARecord) {
     const std::uint8_t* const p = data + at;
+    const QuotePlaces quotes = quote_places(p, masks);
     if (p[0] != kQuote || !quotes.found) break;
     const auto [close0, open1, close1, open2, close2, open3, close3, found] = quotes;
     const std::size_t description_size = close3 - open3 - 1;
@@ -227,9 +236,9 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
     } else if (after != kComma) {
       break;
     }
-    // The next record's quotes are looked for now, before this record's checks and writing, so
-    // that the two overlap.
-    const QuotePlaces following = quote_places(data + next);
+    // The next record's bytes are compared with the quote now, before this record's checks and
+    // writing, so that the two overlap.
+    const QuoteMasks following = quote_masks(data + next);
 
     // Each closing quote of the three texts followed by a comma and the next opening quote.
     if (open1 != close0 + 2 || open2 != close1 + 2 || p[close0 + 1] != kComma ||
@@ -244,7 +253,9 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
     const std::uint8_t* const numbers = p + close2 + 2;
     const std::size_t numbers_size = open3 - close2 - 2;
     if (numbers_size - 8 > kLongestNumbers - 8) break;  // 8 to 40 bytes
-    const NumberMarks marks = number_marks(numbers);
+    // (Two chunks of 16 do for nearly all.)
+    const NumberMarks marks =
+        numbers_size <= 32 ? number_marks<2>(numbers) : number_marks<kNumbersWindow / 16>(numbers);
     const std::uint64_t numbers_mask = (std::uint64_t{1} << numbers_size) - 1;
     std::uint64_t commas = (marks.commas & numbers_mask) | kStopBits;
     const std::size_t comma0 = take_lowest(commas), comma1 = take_lowest(commas);
@@ -300,7 +311,7 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
     line[kDescriptionAt + description_size + 1] = '\n';
     out.commit_line(kDescriptionAt + description_size + 2);
     at = next;
-    quotes = following;
+    masks = following;
     ++taken;
   }
   in.skip_ready(at);
