@@ -383,6 +383,7 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
       "\"Q\",\"N\",\"F\",1,2,3,4,\"new prefix\"\r\n",
       "\"P\",\"n\",\"F\",1,2,3,4,\"new name\"\r\n",
       "\"PN\",\"\",\"F\",1,2,3,4,\"same heading text, another pair\"\r\n",
+      "\"Q\",\"N\",\"F\", 1,2,3,4,\"another pair, taken by the field readers\"\r\n",
       common + "\"d\"\n",
       common + "\"d\"\n\r",
       common + "\"d\"\n\n\n",
