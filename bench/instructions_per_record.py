@@ -3,7 +3,7 @@
 divided by the index's record count, and the functions that take the most.
 
 The run is pinned to one CPU with taskset (where it is installed), so that a program that starts
-its helper threads only where it may use two CPUs or more runs its one-thread main line. Should it
+its helper thread only where it may use two CPUs or more runs its one-thread main line. Should it
 start a thread all the same, the count is that of all threads together; the most threads seen is
 reported beside it. Standard input is at its end, as in every other run of the benchmark.
 

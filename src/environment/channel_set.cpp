@@ -15,7 +15,7 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// A helper thread reads ahead or writes behind only where another CPU can run it: on one CPU it
+// A helper thread writes the listing behind only where another CPU can run it: on one CPU it
 // would only take turns with the main line.
 bool helper_pays(const FileSystem& files, int handle) {
   static const bool several_cpus = usable_cpus() >= 2;
@@ -65,8 +65,7 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
   auto channel = std::make_unique<Open>();
   channel->number = static_cast<std::int16_t>(number);
   if (for_input) {
-    channel->input =
-        std::make_unique<InputChannel>(files_, handle, sizes_.input, helper_pays(files_, handle));
+    channel->input = std::make_unique<InputChannel>(files_, handle, sizes_.input);
     try {
       channel->input->load_first_block();
     } catch (const RunError&) {

@@ -24,7 +24,7 @@ struct Refusal {
   std::string reason;
 };
 
-// The file layer notes from the read-ahead thread too.
+// The file layer notes from the write-behind thread too.
 std::mutex notes_mutex;
 bool index_fault_noted = false;
 std::uint64_t index_fault_byte = 0;

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 
 namespace vornak {
@@ -49,11 +48,10 @@ void* FileHelper::thread_main(void* self) {
   return nullptr;
 }
 
-void FileHelper::ask(Request request, void* data, std::size_t size) {
+void FileHelper::ask(Request request, const char* data, std::size_t size) {
   {
     std::lock_guard lock(mutex_);
     request_ = request;
-    done_.store(false, std::memory_order_relaxed);
     data_ = data;
     size_ = size;
   }
@@ -61,13 +59,8 @@ void FileHelper::ask(Request request, void* data, std::size_t size) {
   changed_.notify_all();
 }
 
-void FileHelper::start_read(std::uint8_t* block, std::size_t size, std::uint8_t mark) {
-  mark_ = mark;
-  ask(Request::read, block, size);
-}
-
 void FileHelper::start_write(const char* data, std::size_t size) {
-  ask(Request::write, const_cast<char*>(data), size);
+  ask(Request::write, data, size);
 }
 
 FileHelper::Result FileHelper::finish() {
@@ -83,43 +76,25 @@ void FileHelper::run() {
   for (;;) {
     changed_.wait(lock, [this] { return request_ != Request::none; });
     if (request_ == Request::stop) return;
-    Request request = request_;
     lock.unlock();
-    Result result = request == Request::read ? read_block() : write_block();
+    Result result = write_block();
     lock.lock();
     result_ = result;
     request_ = Request::none;
-    done_.store(true, std::memory_order_release);
     changed_.notify_all();
   }
 }
 
-FileHelper::Result FileHelper::read_block() {
-  long got;
-  do {
-    got = files_.read(handle_, data_, size_);
-  } while (got == -EINTR);
-  if (got < 0) return {0, got, 0};
-  auto done = static_cast<std::size_t>(got);
-  const auto* block = static_cast<const std::uint8_t*>(data_);
-  const void* mark = std::memchr(block, mark_, done);
-  return {done, 0,
-          mark == nullptr
-              ? done
-              : static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - block)};
-}
-
 FileHelper::Result FileHelper::write_block() {
-  const char* data = static_cast<const char*>(data_);
   std::size_t done = 0;
   while (done < size_) {
-    long wrote = files_.write(handle_, data + done, size_ - done);
+    long wrote = files_.write(handle_, data_ + done, size_ - done);
     if (wrote == -EINTR) continue;
-    if (wrote < 0) return {done, wrote, 0};
-    if (wrote == 0) return {done, kTookNothing, 0};
+    if (wrote < 0) return {done, wrote};
+    if (wrote == 0) return {done, kTookNothing};
     done += static_cast<std::size_t>(wrote);
   }
-  return {done, 0, 0};
+  return {done, 0};
 }
 
 }  // namespace vornak

@@ -1,14 +1,12 @@
-// A helper thread that reads or writes whole blocks of one file while the main line goes on: the
-// index's next block read ahead, or the listing's full block written behind. One request at a
-// time, each asked for in order, so the file sees the same calls in the same order as when the
-// channel makes them itself. The thread takes no signal (the end signals reach the main line),
-// has a small stack of its own, and is only a help: where it cannot be started, the channel does
-// the work itself.
+// A helper thread that writes the listing's full block behind while the main line fills the
+// next. One request at a time, each asked for in order, so the file sees the same calls in the
+// same order as when the channel makes them itself. The thread takes no signal (the end signals
+// reach the main line), has a small stack of its own, and is only a help: where it cannot be
+// started, the channel does the work itself.
 #pragma once
 
 #include <pthread.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -24,17 +22,15 @@ int usable_cpus();
 
 class FileHelper {
  public:
-  // The thread only waits, reads or writes, and scans for one byte: a small stack is plenty.
+  // The thread only waits and writes: a small stack is plenty.
   static constexpr std::size_t kStackSize = 64 * 1024;
   // A write that stopped because the file took no more bytes (the disk is full).
   static constexpr long kTookNothing = 1;
 
-  // What a request did: the bytes read or written; for a read, the first `mark` byte among them
-  // (`done` when none); the -errno it failed with, or kTookNothing.
+  // What a write did: the bytes written; the -errno it failed with, or kTookNothing.
   struct Result {
     std::size_t done = 0;
     long error = 0;
-    std::size_t marked_at = 0;
   };
 
   // The thread for `handle`, or nullptr when no thread can be had.
@@ -44,23 +40,17 @@ class FileHelper {
   FileHelper(const FileHelper&) = delete;
   FileHelper& operator=(const FileHelper&) = delete;
 
-  // One read of at most `size` bytes into `block`, as one call of the file layer; the thread also
-  // finds the first `mark` byte in what it read, so the main line need not.
-  void start_read(std::uint8_t* block, std::size_t size, std::uint8_t mark);
   // Every byte of `data` written, through as many calls as the file layer needs.
   void start_write(const char* data, std::size_t size);
-  // True when the request in flight has finished.
-  bool done() const { return done_.load(std::memory_order_acquire); }
   // Waits for the request in flight and gives its result; with nothing in flight, an empty one.
   Result finish();
 
  private:
-  enum class Request : std::uint8_t { none, read, write, stop };
+  enum class Request : std::uint8_t { none, write, stop };
   FileHelper(FileSystem& files, int handle) : files_(files), handle_(handle) {}
   static void* thread_main(void* self);
   void run();
-  void ask(Request request, void* data, std::size_t size);
-  Result read_block();
+  void ask(Request request, const char* data, std::size_t size);
   Result write_block();
 
   FileSystem& files_;
@@ -70,11 +60,9 @@ class FileHelper {
   std::mutex mutex_;
   std::condition_variable changed_;
   Request request_ = Request::none;  // what the thread is asked to do; none once it is done
-  void* data_ = nullptr;
+  const char* data_ = nullptr;
   std::size_t size_ = 0;
-  std::uint8_t mark_ = 0;
   Result result_;
-  std::atomic<bool> done_{false};
   pthread_t thread_{};
 };
 

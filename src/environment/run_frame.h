@@ -12,6 +12,7 @@
 
 #include "environment/channel_set.h"
 #include "environment/errors.h"
+#include "environment/file_helper.h"
 #include "environment/text_space.h"
 
 namespace vornak {
@@ -19,12 +20,11 @@ namespace vornak {
 // Exit status of a run that a start-up check refused.
 inline constexpr int kRefusedStatus = 1;
 
-// The memory the run needs beyond its code: the index's block and the two read ahead, the
-// listing's block and the one written behind, the two helper threads'
-// stacks and the text space.
-inline constexpr std::size_t kWorkingMemory =
-    3 * (InputChannel::kDefaultBlock + InputChannel::kSlack) + 2 * OutputChannel::kDefaultBlock +
-    2 * FileHelper::kStackSize + TextSpace::kBudget;
+// The memory the run needs beyond its code: the index's block with its slack, the listing's block
+// and the one written behind, the helper thread's stack and the text space.
+inline constexpr std::size_t kWorkingMemory = InputChannel::kDefaultBlock + InputChannel::kSlack +
+                                              2 * OutputChannel::kDefaultBlock +
+                                              FileHelper::kStackSize + TextSpace::kBudget;
 
 // What the frame needs of the screen.
 class RunScreen {

@@ -396,7 +396,6 @@ TEST_F(IndexReaderTest, RecordsAcrossBlockEndsAndSmallReads) {
       SCOPED_TRACE(std::to_string(block) + " " + std::to_string(largest_read));
       MemoryFileSystem small_fs;
       small_fs.largest_read = largest_read;
-      small_fs.background_io = largest_read == 7;  // and the blocks read ahead
       small_fs.files["VORNAK.IDX"] = file;
       ChannelSet set(small_fs, BlockSizes{block, 4096});
       set.open_channel(1, "VORNAK.IDX", "I", 128);

@@ -258,36 +258,44 @@ TEST_F(ChannelTest, BlocksKeepTheOrderAndTheFullDiskRule) {
     }
 }
 
-// Blocks read ahead by the helper thread: the same bytes, the end mark and the read error at the
-// same place, after the same reads, as when the channel reads each block when it needs it.
-TEST_F(ChannelTest, ReadingAheadDeliversTheSameBytesAndErrors) {
+// Small blocks, whole or short reads: the bytes up to the end mark, or up to a failed read,
+// which is error 72 only where the data reach it; nothing is read after the data end.
+TEST_F(ChannelTest, SmallBlocksEndAtTheMarkOrAtTheFailedRead) {
   constexpr std::size_t kSmall = 4096;
   std::string file;
   for (int i = 0; file.size() < 3 * kSmall; ++i) file += std::to_string(i) + ",";
   std::string marked = file;
-  marked[2 * kSmall + 5] = '\x1A';
-  auto read_through = [&](const std::string& bytes, long error_after, std::size_t largest,
-                          bool ahead) {
-    MemoryFileSystem files;
-    files.background_io = ahead;
-    files.files["IN"] = bytes;
-    files.read_error_after = error_after;
-    files.largest_read = largest;
-    ChannelSet channels(files, BlockSizes{kSmall, kSmall});
-    std::string got;
-    int error = error_of([&] {
-      channels.open_channel(1, "IN", "I", 128);
-      got = read_all(channels.input(1));
-    });
-    return std::to_string(error) + "|" + std::to_string(files.reads) + "|" + got;
-  };
+  const std::size_t mark = 2 * kSmall + 5;
+  marked[mark] = '\x1A';
   const long block = static_cast<long>(kSmall);
   for (const std::string* bytes : {&file, &marked})
-    for (long error_after : {-1L, 0L, 1L, 1000L, block, block + 1, 2 * block + 5, 3 * block})
+    for (long error_after :
+         {-1L, 0L, 1L, 1000L, block, block + 1, 2 * block + 5, 2 * block + 6, 3 * block})
       for (std::size_t largest : {static_cast<std::size_t>(-1), std::size_t{700}}) {
-        SCOPED_TRACE(std::to_string(error_after) + " " + std::to_string(largest));
-        EXPECT_EQ(read_through(*bytes, error_after, largest, true),
-                  read_through(*bytes, error_after, largest, false));
+        SCOPED_TRACE(std::to_string(bytes == &marked) + " " + std::to_string(error_after) + " " +
+                     std::to_string(largest));
+        const std::size_t data_end = bytes == &marked ? mark : file.size();
+        // A read at the error's byte fails, so the data reach it when it is not past their end.
+        const bool fails = error_after >= 0 && static_cast<std::size_t>(error_after) <= data_end;
+        const std::size_t taken = fails ? static_cast<std::size_t>(error_after) : data_end;
+        MemoryFileSystem files;
+        files.files["IN"] = *bytes;
+        files.read_error_after = error_after;
+        files.largest_read = largest;
+        ChannelSet channels(files, BlockSizes{kSmall, kSmall});
+        std::string got;
+        int error = error_of([&] {
+          channels.open_channel(1, "IN", "I", 128);
+          InputChannel& in = channels.input(1);
+          for (int c = in.read_byte(); c != InputChannel::kEndOfData; c = in.read_byte())
+            got.push_back(static_cast<char>(c));
+          const int reads = files.reads;
+          EXPECT_TRUE(in.at_end_of_data());
+          EXPECT_EQ(in.read_byte(), InputChannel::kEndOfData);
+          EXPECT_EQ(files.reads, reads);
+        });
+        EXPECT_EQ(error, fails ? 72 : 0);
+        EXPECT_TRUE(got == bytes->substr(0, taken)) << got.size() << " of " << taken;
       }
 }
 

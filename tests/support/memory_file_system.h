@@ -24,7 +24,7 @@ class MemoryFileSystem final : public vornak::FileSystem {
   long disk_capacity = -1;                   // bytes the disk can take in all written files
   std::size_t largest_read = static_cast<std::size_t>(-1);  // at most this much per read
   int close_refusal = 0;                                    // errno returned by every close
-  bool background_io = false;  // let the index's channel read ahead in a helper thread
+  bool background_io = false;  // let the listing's channel write behind in a helper thread
   int open_handles = 0;
 
   int open_for_reading(const std::string& name) override {
@@ -90,7 +90,7 @@ class MemoryFileSystem final : public vornak::FileSystem {
   }
   std::vector<Handle> handles_;
   std::size_t used_ = 0;
-  std::mutex mutex_;  // the read-ahead thread reads while the test's thread goes on
+  std::mutex mutex_;  // the write-behind thread writes while the test's thread goes on
 };
 
 }  // namespace vornak::testing
