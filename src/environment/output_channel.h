@@ -24,7 +24,9 @@ namespace vornak {
 
 class OutputChannel {
  public:
-  static constexpr std::size_t kDefaultBlock = 256 * 1024;
+  // Large, so that the thread writing behind is woken seldom: on a virtual machine a wake-up
+  // costs tens of microseconds of the main line's time.
+  static constexpr std::size_t kDefaultBlock = 1024 * 1024;
 
   // `write_behind` asks for the helper thread; without one (or where none can be had) the
   // channel writes each block itself.

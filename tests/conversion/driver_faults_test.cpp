@@ -146,9 +146,10 @@ TEST_F(DriverFaultTest, FullDiskKeepsExactlyTheBytesThatFit) {
 TEST_F(DriverFaultTest, FullDiskWhileConvertingKeepsEveryBlockThatFit) {
   // A listing of many blocks; the disk fills in the middle of the conversion.
   std::string index;
-  for (int i = 0; i < 5000; ++i) index += "P,D" + std::to_string(i % 7) + ",NAME.EXT,0,1,8,2,d\r\n";
+  for (int i = 0; index.size() < 2 * OutputChannel::kDefaultBlock; ++i)
+    index += "P,D" + std::to_string(i % 7) + ",NAME.EXT,0,1,8,2,d\r\n";
   const std::string complete = complete_listing(index);
-  ASSERT_GT(complete.size(), 300000u);
+  ASSERT_GT(complete.size(), OutputChannel::kDefaultBlock + 200000);
   files.files["VORNAK.IDX"] = index;
   files.disk_capacity = 200000;
   Outcome result = run();

@@ -99,7 +99,7 @@ class EndSignalTest : public ::testing::TestWithParam<SignalCase> {};
 // record, with the last part of the listing still in its block, when the signal comes.
 TEST_P(EndSignalTest, ListingHoldsEverythingConvertedAndTheSignalEndsTheProcess) {
   const SignalCase& param = GetParam();
-  constexpr long kRecords = 20000, kFed = 15000;
+  constexpr long kRecords = 60000, kFed = 45000;
   const std::string fed_records = made_up_index(kFed);
   const std::string cut_record = made_up_record(kFed);
   ScratchDirectory whole, part;
@@ -311,7 +311,7 @@ class MountedDisk {
 TEST(NearlyFullDiskTest, ListingKeepsEveryByteThatFitAndEndsWith61) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   ScratchDirectory source;
-  write_file(source / "VORNAK.IDX", made_up_index(6000));
+  write_file(source / "VORNAK.IDX", made_up_index(20000));
   RunResult complete = run_program_in(source);
   ASSERT_EQ(complete.exit_status, 0);
   // More than a block, so the disk fills in the middle of the conversion.
