@@ -198,6 +198,25 @@ struct QuoteMasks {
   return at;
 }
 
+// True when the `size` bytes at `a` and `b` are the same; `size` below 64, and 64 bytes readable
+// at each.
+[[gnu::always_inline]] inline bool same_span(const std::uint8_t* a, const std::uint8_t* b,
+                                             std::size_t size) {
+#if defined(__SSE2__)
+  std::uint64_t equal = 0;
+  for (int i = 0; i < (size <= 32 ? 2 : 4); ++i) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * i));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i));
+    equal |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))}
+             << (16 * i);
+  }
+  const std::uint64_t wanted = (std::uint64_t{1} << size) - 1;
+  return (equal & wanted) == wanted;
+#else
+  return std::memcmp(a, b, size) == 0;
+#endif
+}
+
 // The most the loads read past a record's first byte: the description's windows after an opening
 // quote in the second 64 bytes, the separator and the next byte after the longest description.
 constexpr std::size_t kLongestNumbers = 4 * (kLongestNumber + 1);
@@ -214,6 +233,8 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
 
   std::size_t at = 0, taken = 0;
   QuoteMasks masks = quote_masks(data);
+  const std::uint8_t* last_span = nullptr;  // the last pair's bytes, in the last record taken
+  std::size_t last_span_size = 0;
   while (out.room() >= kRoomForARecord) {
     const std::uint8_t* const p = data + at;
     const QuotePlaces quotes = quote_places(p, masks);
@@ -278,16 +299,23 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
                             ? numbers[comma1 + 1] == '8'
                             : read_digits(numbers + comma1 + 1, type_size).value == kBinaryTypeCode;
 
-    // The heading rule, byte for byte; the pair is copied only when it changes.
+    // The heading rule, byte for byte; the pair is copied only when it changes. After a record
+    // of this call, the pair's bytes (the prefix, the three bytes "," and the name) are compared
+    // with that record's: texts without quotes, so the same bytes are the same pair.
+    const std::uint8_t* const span = p + 1;
+    const std::size_t span_size = close1 - 1;
     std::string_view prefix(reinterpret_cast<const char*>(p + 1), close0 - 1);
     std::string_view name(reinterpret_cast<const char*>(p + open1 + 1), close1 - open1 - 1);
-    if (prefix.size() != last.prefix.size() || name.size() != last.name.size() ||
-        !same_bytes(prefix.data(), last.prefix.data(), prefix.size()) ||
-        !same_bytes(name.data(), last.name.data(), name.size())) {
+    const bool same = last_span != nullptr
+                          ? span_size == last_span_size && same_span(span, last_span, span_size)
+                          : prefix == last.prefix.view() && name == last.name.view();
+    if (!same) {
       write_directory_heading(out, prefix, name);
       last.prefix.assign(prefix);
       last.name.assign(name);
     }
+    last_span = span;
+    last_span_size = span_size;
 
     // The name and the description are copied in whole 16- and 32-byte pieces: the block has
     // slack after its data, and the listing's block room after the line.
