@@ -21,6 +21,9 @@ constexpr std::uint8_t kQuote = '"';
 constexpr std::uint8_t kComma = ',';
 constexpr std::uint8_t kCr = '\r';
 constexpr std::uint8_t kLf = '\n';
+// CR LF as two bytes stand in memory, read as one word.
+constexpr std::uint16_t kCrLf =
+    std::endian::native == std::endian::little ? kLf << 8 | kCr : kCr << 8 | kLf;
 
 constexpr std::size_t kLongestText = 254;  // a quoted text that the field buffer closes
 constexpr std::size_t kLongestNumber = 9;  // digits: exact in 32 bits, and in single precision
@@ -247,11 +250,13 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
     if (description_size > kLongestText || end + 2 >= size) break;
     std::size_t next = end + 2;
     const std::uint8_t after = data[end + 1];
-    if (after == kCr) {
-      if (data[next] == kLf) {
-        next = end + 3;
-        if (next >= size || data[next] == kLf) break;
-      }
+    std::uint16_t two_after;
+    std::memcpy(&two_after, data + end + 1, sizeof two_after);
+    if (two_after == kCrLf) [[likely]] {
+      next = end + 3;
+      if (next >= size || data[next] == kLf) break;
+    } else if (after == kCr) {
+      // A CR alone: the next record starts after it.
     } else if (after == kLf) {
       if (data[next] == kCr || data[next] == kLf) break;
     } else if (after != kComma) {
