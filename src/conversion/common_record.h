@@ -18,15 +18,19 @@
 // How it reads the record, where it stands (the reader's real position is always the start of a
 // record, outside any quote, so the first quote after an opening one closes it):
 //
-// - The record's first 64 bytes are compared with the double quote in one go (SSE2 where the
-//   machine has it), into a bit mask; the quotes that open and close the three texts are its
-//   lowest bits, taken off one by one. The commas between them are checked where they must
-//   stand.
-// - The up to 48 bytes after the file name's comma are classified at once as commas and as
-//   digits-or-commas: the first other byte must be the description's opening quote, and the
-//   commas before it must cut four runs of 1 to 9 digits.
-// - The description's closing quote is the lowest bit of the quote mask of the 64 bytes after
-//   its opening one (of the next 64, and so on, for a longer one).
+// - The record's first 128 bytes are compared with the double quote in one go (SSE2 where the
+//   machine has it), into two bit masks. The quotes that open and close the three texts are the
+//   first mask's lowest bits, taken off one by one; the description's two quotes are the next
+//   ones, in either mask (one that ends further on is looked for 64 bytes at a time). These
+//   places depend on nothing but the masks, and the masks of the next record are made as soon
+//   as its first byte is known, before this record is checked and written: the two overlap.
+// - The commas between the texts are checked where they must stand. The bytes between the file
+//   name's comma and the description's opening quote (8 to 40) are classified at once as commas
+//   and as digits-or-commas: all must be either, and the commas must cut four runs of 1 to 9
+//   digits.
+// - The directory pair is compared, as its bytes stand (prefix, the three bytes "," and name),
+//   with the last record's the fast path took: texts that hold no quote are the same pair
+//   exactly when those bytes are the same.
 //
 // The channel's block has slack after its data, so all of these loads are in memory the channel
 // owns; bits found past the data stand at or after its end, and fail the last check, that the
