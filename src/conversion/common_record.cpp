@@ -155,10 +155,11 @@ std::size_t quote_within(const std::uint8_t* data, std::size_t count) {
 }
 
 // The places of a record's quotes, from its first byte (an opening quote): the three texts'
-// and the description's. Found only where the texts' quotes are among the first 59 bytes and
+// closing ones and the description's two. Found only where the texts' quotes are among the
+// first 59 bytes, each text's opening quote two bytes after the last one's closing quote, and
 // the description's opening one among the first 126; the bytes are not looked at otherwise.
 struct QuotePlaces {
-  std::size_t close0, open1, close1, open2, close2, open3, close3;
+  std::size_t close0, close1, close2, open3, close3;
   bool found;
 };
 // The quotes of a record's first 128 bytes.
@@ -175,12 +176,12 @@ struct QuoteMasks {
   // bytes counts as a stop bit's place, 59 or more, and fails the test on the last; so every
   // quote before it is real.)
   std::uint64_t quotes = (quotes0 & (quotes0 - 1)) | kStopBits;
-  at.close0 = take_lowest(quotes);
-  at.open1 = take_lowest(quotes);
-  at.close1 = take_lowest(quotes);
-  at.open2 = take_lowest(quotes);
+  const std::size_t close0 = take_lowest(quotes), open1 = take_lowest(quotes);
+  const std::size_t close1 = take_lowest(quotes), open2 = take_lowest(quotes);
   at.close2 = take_lowest(quotes);
-  if (at.close2 >= kMarkedBytes) return at;
+  if (open1 != close0 + 2 || open2 != close1 + 2 || at.close2 >= kMarkedBytes) return at;
+  at.close0 = close0;
+  at.close1 = close1;
   // The description's quotes, the next two: both in the first 64 bytes, the closing one after
   // them (most often), or both after them; a place of 126 or more in the second 64 is a stop
   // bit's, or a quote further on.
@@ -228,13 +229,13 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
 
 }  // namespace
 
-[[gnu::noinline]] std::size_t take_common_records(InputChannel& in, OutputChannel& out,
-                                                  DirectoryPair& last) {
+[[gnu::noinline]] bool take_common_records(InputChannel& in, OutputChannel& out,
+                                           DirectoryPair& last) {
   const std::uint8_t* const data = in.ready_data();
   const std::size_t size = in.ready_size();
-  if (size == 0 || data[0] != kQuote || out.column() != 0) return 0;
+  if (size == 0 || data[0] != kQuote || out.column() != 0) return false;
 
-  std::size_t at = 0, taken = 0;
+  std::size_t at = 0;
   QuoteMasks masks = quote_masks(data);
   const std::uint8_t* last_span = nullptr;  // the last pair's bytes, in the last record taken
   std::size_t last_span_size = 0;
@@ -242,7 +243,8 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
     const std::uint8_t* const p = data + at;
     const QuotePlaces quotes = quote_places(p, masks);
     if (p[0] != kQuote || !quotes.found) break;
-    const auto [close0, open1, close1, open2, close2, open3, close3, found] = quotes;
+    const auto [close0, close1, close2, open3, close3, found] = quotes;
+    const std::size_t open1 = close0 + 2, open2 = close1 + 2;
     const std::size_t description_size = close3 - open3 - 1;
     // The separator after the description, and the next record's first byte, in the data. The
     // next record's place is decided by branches, which are foreseen, not by the bytes' values.
@@ -266,10 +268,8 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
     // writing, so that the two overlap.
     const QuoteMasks following = quote_masks(data + next);
 
-    // Each closing quote of the three texts followed by a comma and the next opening quote.
-    if (open1 != close0 + 2 || open2 != close1 + 2 || p[close0 + 1] != kComma ||
-        p[close1 + 1] != kComma || p[close2 + 1] != kComma)
-      break;
+    // The comma between each text's closing quote and the next one's opening quote.
+    if (p[close0 + 1] != kComma || p[close1 + 1] != kComma || p[close2 + 1] != kComma) break;
     // A name past the letter's column is the writer's.
     const std::size_t name_size = close2 - open2 - 1;
     if (name_size > kLetterAt) break;
@@ -345,10 +345,9 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
     out.commit_line(kDescriptionAt + description_size + 2);
     at = next;
     masks = following;
-    ++taken;
   }
   in.skip_ready(at);
-  return taken;
+  return at > 0;
 }
 
 }  // namespace vornak

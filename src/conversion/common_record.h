@@ -62,7 +62,7 @@ struct DirectoryPair {
 };
 
 // Takes the common records that stand at the input's read position, one after another, into
-// the listing; returns how many it took (0 when the first one is not common).
-std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last);
+// the listing; false when it took none (the first one is not common).
+bool take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last);
 
 }  // namespace vornak

@@ -59,8 +59,7 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
     set_location(Location::index_end_test);
     if (index_at_end(channels, kIndexChannel)) break;
     // Most records go straight from the index's block to the listing's; nothing there can fail.
-    if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel), last) >
-        0)
+    if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel), last))
       continue;
     set_location(Location::read_record);
     read_index_record(channels, kIndexChannel, record);

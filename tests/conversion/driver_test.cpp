@@ -340,7 +340,7 @@ TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
         DirectoryPair last;
         while (!index_at_end(channels, kIndexChannel)) {
           if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
-                                  last) > 0)
+                                  last))
             continue;
           ++general;
           read_index_record(channels, kIndexChannel, record);
