@@ -229,6 +229,7 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
 
 }  // namespace
 
+// Out of line: the loop has the registers to itself, and a profile names it.
 [[gnu::noinline]] bool take_common_records(InputChannel& in, OutputChannel& out,
                                            DirectoryPair& last) {
   const std::uint8_t* const data = in.ready_data();
