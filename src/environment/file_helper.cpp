@@ -48,19 +48,15 @@ void* FileHelper::thread_main(void* self) {
   return nullptr;
 }
 
-void FileHelper::ask(Request request, const char* data, std::size_t size) {
+void FileHelper::start_write(const char* data, std::size_t size) {
   {
     std::lock_guard lock(mutex_);
-    request_ = request;
+    request_ = Request::write;
     data_ = data;
     size_ = size;
   }
   in_flight_ = true;
   changed_.notify_all();
-}
-
-void FileHelper::start_write(const char* data, std::size_t size) {
-  ask(Request::write, data, size);
 }
 
 FileHelper::Result FileHelper::finish() {

@@ -50,7 +50,6 @@ class FileHelper {
   FileHelper(FileSystem& files, int handle) : files_(files), handle_(handle) {}
   static void* thread_main(void* self);
   void run();
-  void ask(Request request, const char* data, std::size_t size);
   Result write_block();
 
   FileSystem& files_;

@@ -36,14 +36,13 @@ bool InputChannel::load_block() {
   } while (got == -EINTR);
   if (got < 0) fail_with_errno(got);
   const auto done = static_cast<std::size_t>(got);
-  // The data are the bytes before the first end mark, and an end mark is set after them; they
-  // end at a mark, or at the end of the file.
+  // The data are the bytes before the first end mark; they end at a mark, or at the end of the
+  // file.
   const void* mark = std::memchr(block_.get(), kEndMark, done);
   const std::size_t size =
       mark == nullptr
           ? done
           : static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - block_.get());
-  block_[size] = kEndMark;
   data_ended_ = size < done || done == 0;
   read_index_ = 0;
   data_end_ = size;

@@ -17,7 +17,7 @@ class InputChannel {
  public:
   static constexpr int kEndOfData = -1;
   static constexpr std::size_t kDefaultBlock = 256 * 1024;
-  // Readable bytes after the block's data: the end mark, then zeros or earlier data, so that a
+  // Readable bytes after the block's data (zeros, or what an earlier read left), so that a
   // record's bytes may be looked at in whole 64-byte windows past the data.
   static constexpr std::size_t kSlack = 512;
 
