@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <string_view>
 
 namespace vornak::bench {
@@ -23,13 +22,6 @@ constexpr std::array<std::string_view, 32> kWords = {
 constexpr std::string_view kNameBytes =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-void append_number(std::string& out, std::uint32_t value) {
-  char digits[16];
-  auto [end, ignored] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)ignored;
-  out.append(digits, end);
-}
-
 }  // namespace
 
 IndexGenerator::IndexGenerator(std::uint64_t seed) : random_(seed) {}
@@ -40,7 +32,7 @@ void IndexGenerator::change_directory() {
   do {
     prefix.clear();
     prefix += "VK";
-    append_number(prefix, random_.between(1, 4));
+    append_decimal(prefix, random_.between(1, 4));
     prefix += ':';
     name.clear();
     name += '<';
@@ -72,9 +64,9 @@ void IndexGenerator::append_description(std::string& out) {
     if (out.size() != start) out += random_.between(0, 5) == 0 ? ", " : " ";
     if (random_.between(0, 9) == 0) {
       out += 'v';
-      append_number(out, random_.between(1, 9));
+      append_decimal(out, random_.between(1, 9));
       out += '.';
-      append_number(out, random_.between(0, 9));
+      append_decimal(out, random_.between(0, 9));
     } else {
       out += kWords[random_.between(0, kWords.size() - 1)];
     }
@@ -102,9 +94,9 @@ void IndexGenerator::append_record(std::string& out) {
   std::uint32_t blocks = random_.between(1u << magnitude, (2u << magnitude) - 1);
   std::uint32_t length = blocks * 128;
   if (random_.between(0, 3) == 0) length -= random_.between(0, 127);
-  append_number(out, blocks);
+  append_decimal(out, blocks);
   out += ',';
-  append_number(out, length);
+  append_decimal(out, length);
   out += ',';
   out += random_.between(0, 4) < 2 ? '8' : '7';
   out += ',';
@@ -112,7 +104,7 @@ void IndexGenerator::append_record(std::string& out) {
   std::uint32_t year = random_.between(80, 89);
   std::uint32_t month = random_.between(1, 12);
   std::uint32_t day = random_.between(1, 28);
-  append_number(out, year * 10000 + month * 100 + day);
+  append_decimal(out, year * 10000 + month * 100 + day);
   out += ",\"";
   append_description(out);
   out += "\"\r\n";

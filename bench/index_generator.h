@@ -7,6 +7,7 @@
 // that may hold commas.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,14 @@ class Random {
  private:
   std::uint64_t state_;
 };
+
+// Appends `value` in decimal, without leading zeros.
+inline void append_decimal(std::string& out, std::uint64_t value) {
+  char digits[24];
+  auto [end, ignored] = std::to_chars(digits, digits + sizeof digits, value);
+  (void)ignored;
+  out.append(digits, end);
+}
 
 class IndexGenerator {
  public:

@@ -21,13 +21,6 @@ constexpr std::array<std::string_view, 8> kExtensions = {"ARC", "LBR", "COM", "E
                                                          "DOC", "TXT", "ZIP", "TAR"};
 constexpr std::string_view kNameBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-void append_decimal(std::string& out, std::uint64_t value) {
-  char digits[24];
-  auto [end, ignored] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)ignored;
-  out.append(digits, end);
-}
-
 std::string decimal(std::uint64_t value) {
   std::string text;
   append_decimal(text, value);
