@@ -59,8 +59,8 @@ void FileHelper::start_write(const char* data, std::size_t size) {
   changed_.notify_all();
 }
 
-FileHelper::Result FileHelper::finish() {
-  if (!in_flight_) return {};
+long FileHelper::finish() {
+  if (!in_flight_) return 0;
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return request_ == Request::none; });
   in_flight_ = false;
@@ -73,7 +73,7 @@ void FileHelper::run() {
     changed_.wait(lock, [this] { return request_ != Request::none; });
     if (request_ == Request::stop) return;
     lock.unlock();
-    Result result = write_block();
+    long result = write_block();
     lock.lock();
     result_ = result;
     request_ = Request::none;
@@ -81,16 +81,16 @@ void FileHelper::run() {
   }
 }
 
-FileHelper::Result FileHelper::write_block() {
+long FileHelper::write_block() {
   std::size_t done = 0;
   while (done < size_) {
     long wrote = files_.write(handle_, data_ + done, size_ - done);
     if (wrote == -EINTR) continue;
-    if (wrote < 0) return {done, wrote};
-    if (wrote == 0) return {done, kTookNothing};
+    if (wrote < 0) return wrote;
+    if (wrote == 0) return kTookNothing;
     done += static_cast<std::size_t>(wrote);
   }
-  return {done, 0};
+  return 0;
 }
 
 }  // namespace vornak

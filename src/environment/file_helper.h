@@ -24,14 +24,9 @@ class FileHelper {
  public:
   // The thread only waits and writes: a small stack is plenty.
   static constexpr std::size_t kStackSize = 64 * 1024;
-  // A write that stopped because the file took no more bytes (the disk is full).
+  // What a write gave: 0 when every byte is written, the -errno it failed with, or kTookNothing
+  // when the file took no more bytes (the disk is full).
   static constexpr long kTookNothing = 1;
-
-  // What a write did: the bytes written; the -errno it failed with, or kTookNothing.
-  struct Result {
-    std::size_t done = 0;
-    long error = 0;
-  };
 
   // The thread for `handle`, or nullptr when no thread can be had.
   static std::unique_ptr<FileHelper> start(FileSystem& files, int handle);
@@ -42,15 +37,15 @@ class FileHelper {
 
   // Every byte of `data` written, through as many calls as the file layer needs.
   void start_write(const char* data, std::size_t size);
-  // Waits for the request in flight and gives its result; with nothing in flight, an empty one.
-  Result finish();
+  // Waits for the request in flight and gives its result; with nothing in flight, 0.
+  long finish();
 
  private:
   enum class Request : std::uint8_t { none, write, stop };
   FileHelper(FileSystem& files, int handle) : files_(files), handle_(handle) {}
   static void* thread_main(void* self);
   void run();
-  Result write_block();
+  long write_block();
 
   FileSystem& files_;
   int handle_;
@@ -61,7 +56,7 @@ class FileHelper {
   Request request_ = Request::none;  // what the thread is asked to do; none once it is done
   const char* data_ = nullptr;
   std::size_t size_ = 0;
-  Result result_;
+  long result_ = 0;
   pthread_t thread_{};
 };
 

@@ -118,16 +118,15 @@ void OutputChannel::hand_over() {
 
 void OutputChannel::settle() {
   if (writer_ == nullptr) return;
-  FileHelper::Result wrote = writer_->finish();
+  const long error = writer_->finish();
   {
     EndSignalsHeld held;
     pending_.writing.size.store(0, std::memory_order_relaxed);
   }
-  if (wrote.error == 0) return;
+  if (error == 0) return;
   set_location(handed_at_);
-  int number = wrote.error == FileHelper::kTookNothing
-                   ? kDiskFull
-                   : error_for_errno(static_cast<int>(-wrote.error));
+  int number =
+      error == FileHelper::kTookNothing ? kDiskFull : error_for_errno(static_cast<int>(-error));
   fail(fault_when_handed_ != 0 ? fault_when_handed_ : number);
 }
 
