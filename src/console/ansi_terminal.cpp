@@ -20,6 +20,12 @@ void append_rendition(std::string& out, std::uint8_t attribute, bool colours) {
     out += blink ? "\x1b[0;5m" : "\x1b[0m";
     return;
   }
+  // Bright white on black, the title's colours, is the terminal's own bold foreground on its own
+  // background: no fixed white-on-black strip on a light theme.
+  if ((attribute & 0x7F) == 0x0F) {
+    out += blink ? "\x1b[0;1;5m" : "\x1b[0;1m";
+    return;
+  }
   int foreground = attribute & 0x0F;
   int foreground_code =
       foreground < 8 ? 30 + terminal_colour(foreground) : 90 + terminal_colour(foreground - 8);

@@ -20,8 +20,8 @@ namespace vornak {
 
 // The colour attribute as a select-graphic-rendition sequence: the palette's order (1 blue,
 // 4 red, ...) mapped onto the terminal's (1 red, 4 blue, ...), 8 to 15 as the bright colours;
-// light grey on black as the terminal's default colours. Without `colours`, every attribute is
-// the default colours, blinking or not.
+// light grey on black as the terminal's default colours and bright white on black as its bold.
+// Without `colours`, every attribute is the default colours, blinking or not.
 std::string graphic_rendition(std::uint8_t attribute, bool colours = true);
 
 class AnsiTerminal final : public Terminal {

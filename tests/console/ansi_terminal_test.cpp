@@ -36,21 +36,22 @@ TEST(AnsiRenditionTest, PaletteNumbersMapOntoTerminalColours) {
     const char* sequence;
   };
   const Case cases[] = {
-      {0x07, "\x1b[0m"},          // light grey on black: the terminal's own colours
-      {0x87, "\x1b[0;5m"},        // the same, blinking
-      {0x70, "\x1b[0;30;47m"},    // black on light grey
-      {0x0F, "\x1b[0;97;40m"},    // bright white
-      {0x01, "\x1b[0;34;40m"},    // blue
-      {0x04, "\x1b[0;31;40m"},    // red
-      {0x03, "\x1b[0;36;40m"},    // cyan
-      {0x06, "\x1b[0;33;40m"},    // brown
-      {0x0E, "\x1b[0;93;40m"},    // yellow, the bright brown
-      {0x09, "\x1b[0;94;40m"},    // light blue
-      {0x08, "\x1b[0;90;40m"},    // grey
-      {0x14, "\x1b[0;31;44m"},    // red on blue
-      {0x60, "\x1b[0;30;43m"},    // black on brown
-      {0x8F, "\x1b[0;97;40;5m"},  // blinking
-      {0xF0, "\x1b[0;30;47;5m"},
+      {0x07, "\x1b[0m"},        // light grey on black: the terminal's own colours
+      {0x87, "\x1b[0;5m"},      // the same, blinking
+      {0x70, "\x1b[0;30;47m"},  // black on light grey
+      {0x0F, "\x1b[0;1m"},      // bright white on black: the terminal's own colours, bold
+      {0x1F, "\x1b[0;97;44m"},  // bright white on blue
+      {0x01, "\x1b[0;34;40m"},  // blue
+      {0x04, "\x1b[0;31;40m"},  // red
+      {0x03, "\x1b[0;36;40m"},  // cyan
+      {0x06, "\x1b[0;33;40m"},  // brown
+      {0x0E, "\x1b[0;93;40m"},  // yellow, the bright brown
+      {0x09, "\x1b[0;94;40m"},  // light blue
+      {0x08, "\x1b[0;90;40m"},  // grey
+      {0x14, "\x1b[0;31;44m"},  // red on blue
+      {0x60, "\x1b[0;30;43m"},  // black on brown
+      {0x8F, "\x1b[0;1;5m"},    // blinking
+      {0x8E, "\x1b[0;93;40;5m"}, {0xF0, "\x1b[0;30;47;5m"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.attribute));

@@ -135,12 +135,12 @@ TEST_F(TmuxConsoleTest, TheScreenShowsCharactersColoursAndTheCursor) {
       << plain;
   EXPECT_TRUE(has(plain, "\nbottom row")) << plain;
   std::string coloured = coloured_screen();
-  EXPECT_TRUE(has(coloured, "97m")) << coloured;  // bright white
-  EXPECT_TRUE(has(coloured, "31m")) << coloured;  // red, the palette's 4
-  EXPECT_TRUE(has(coloured, "44m")) << coloured;  // blue, the palette's 1
-  EXPECT_TRUE(has(coloured, "93m")) << coloured;  // yellow
-  EXPECT_TRUE(has(coloured, "5m")) << coloured;   // blink
-  EXPECT_EQ(cursor(), "4 9 0\n");                 // row 10, column 5, the mark hidden
+  EXPECT_TRUE(has(coloured, "\x1b[1m")) << coloured;  // bright white: the terminal's own, bold
+  EXPECT_TRUE(has(coloured, "31m")) << coloured;      // red, the palette's 4
+  EXPECT_TRUE(has(coloured, "44m")) << coloured;      // blue, the palette's 1
+  EXPECT_TRUE(has(coloured, "93m")) << coloured;      // yellow
+  EXPECT_TRUE(has(coloured, "5m")) << coloured;       // blink
+  EXPECT_EQ(cursor(), "4 9 0\n");                     // row 10, column 5, the mark hidden
   std::string raw = modes();
   EXPECT_TRUE(has(raw, "-icanon") && has(raw, "-echo ") && has(raw, "-isig")) << raw;
 

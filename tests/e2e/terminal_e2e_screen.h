@@ -10,6 +10,8 @@ namespace vornak::testing {
 
 // A cell left in the terminal's own colour, not in one of the 16 palette colours.
 inline constexpr int kTerminalDefault = -1;
+// A foreground in the terminal's own colour, drawn bold.
+inline constexpr int kTerminalBold = -2;
 
 struct PaneCell {
   std::string glyph = " ";  // one character, as UTF-8
@@ -89,7 +91,8 @@ class PaneScreen {
     for (int column = 1; column <= columns_; ++column) joined += at(row, column).glyph;
     return joined;
   }
-  // One character a cell: the palette colour as a hex digit, '.' for the terminal's own colour.
+  // One character a cell: the palette colour as a hex digit, '.' for the terminal's own colour,
+  // 'B' for its own foreground in bold.
   std::string foregrounds(int row) const { return colour_row(row, &PaneCell::foreground); }
   std::string backgrounds(int row) const { return colour_row(row, &PaneCell::background); }
 
@@ -102,6 +105,7 @@ class PaneScreen {
     bool bold = false;
 
     int foreground() const {
+      if (bold && foreground_code == kTerminalDefault) return kTerminalBold;
       return bold && foreground_code >= 0 && foreground_code < 8 ? foreground_code + 8
                                                                  : foreground_code;
     }
@@ -147,6 +151,7 @@ class PaneScreen {
     for (int column = 1; column <= columns_; ++column) {
       int value = at(row, column).*colour;
       digits += value == kTerminalDefault  ? '.'
+                : value == kTerminalBold   ? 'B'
                 : value >= 0 && value < 16 ? "0123456789abcdef"[value]
                                            : '?';
     }

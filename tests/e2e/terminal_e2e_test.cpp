@@ -34,14 +34,12 @@ PaneScreen cleared_grid(int columns, int rows) {
   return PaneScreen(columns, rows);
 }
 
-// The program's text in colour 7 (the terminal's own colours) or 15 (bright white on black), or
-// every colour as the terminal's own when `colours` is false.
+// The program's text in colour 7 (the terminal's own colours) or 15 (bright white on black: the
+// terminal's own colours in bold), or every colour as the terminal's own when `colours` is false.
 void put_program_text(PaneScreen& screen, int row, int column, std::string_view text, int attribute,
                       bool colours = true) {
-  if (attribute == 7 || !colours)
-    screen.put(row, column, text, kTerminalDefault, kTerminalDefault);
-  else
-    screen.put(row, column, text, attribute, 0);
+  bool bold = attribute == 15 && colours;
+  screen.put(row, column, text, bold ? kTerminalBold : kTerminalDefault, kTerminalDefault);
 }
 
 void draw_banner(PaneScreen& screen, bool colours = true) {
