@@ -1,5 +1,6 @@
 #include "console/posix_terminal_port.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -32,7 +33,8 @@ termios raw_modes(termios modes) {
 
 }  // namespace
 
-PosixTerminalPort::PosixTerminalPort(int input, int output, std::string_view restore_bytes)
+PosixTerminalPort::PosixTerminalPort(int input, int output, std::string_view restore_bytes,
+                                     bool show_on_key_terminal)
     : input_(input), output_(output) {
   input_is_terminal_ = isatty(input) && tcgetattr(input, &saved_modes_) == 0;
   bool has_bytes = !restore_bytes.empty();
@@ -42,6 +44,14 @@ PosixTerminalPort::PosixTerminalPort(int input, int output, std::string_view res
   restore_.byte_count = std::min(restore_bytes.size(), sizeof restore_.bytes);
   std::memcpy(restore_.bytes, restore_bytes.data(), restore_.byte_count);
   if (restore_.has_modes || has_bytes) publish_terminal_restore(&restore_);
+  if (show_on_key_terminal && input_is_terminal_ && !same_terminal(input, output)) {
+    if (same_terminal(input, STDERR_FILENO)) {
+      mirror_ = STDERR_FILENO;
+    } else if (const char* name = ttyname(input)) {
+      mirror_ = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      mirror_owned_ = mirror_ >= 0;
+    }
+  }
   if (input_is_terminal_) {
     // TCSANOW, not TCSAFLUSH: keys typed before the program started stay to be read.
     termios raw = raw_modes(saved_modes_);
@@ -49,7 +59,19 @@ PosixTerminalPort::PosixTerminalPort(int input, int output, std::string_view res
   }
 }
 
+PosixTerminalPort::~PosixTerminalPort() {
+  give_back();
+  if (mirror_owned_) ::close(mirror_);
+}
+
 void PosixTerminalPort::write(std::string_view bytes) {
+  // The key's terminal only shows the screen; a fault there is not the screen's.
+  for (std::string_view rest = bytes; mirror_ >= 0 && !rest.empty();) {
+    ssize_t wrote = ::write(mirror_, rest.data(), rest.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(wrote));
+  }
   while (!bytes.empty()) {
     ssize_t wrote = ::write(output_, bytes.data(), bytes.size());
     if (wrote < 0 && errno == EINTR) continue;

@@ -15,9 +15,13 @@ namespace vornak {
 class PosixTerminalPort final : public TerminalPort {
  public:
   // Puts `input` in raw mode when it is a terminal, and publishes for the signal handlers what
-  // gives the terminal back: `restore_bytes` written to `output`, then the modes.
-  PosixTerminalPort(int input, int output, std::string_view restore_bytes);
-  ~PosixTerminalPort() override { give_back(); }
+  // gives the terminal back: `restore_bytes` written to `output`, then the modes. With
+  // `show_on_key_terminal`, when the key is read from a terminal that `output` is not, what is
+  // written goes to that terminal too (standard error when it is that terminal, else the terminal
+  // opened by its name), so that the prompt is never out of sight.
+  PosixTerminalPort(int input, int output, std::string_view restore_bytes,
+                    bool show_on_key_terminal = false);
+  ~PosixTerminalPort() override;
   PosixTerminalPort(const PosixTerminalPort&) = delete;
   PosixTerminalPort& operator=(const PosixTerminalPort&) = delete;
 
@@ -34,6 +38,8 @@ class PosixTerminalPort final : public TerminalPort {
  private:
   int input_;
   int output_;
+  int mirror_ = -1;  // the key's terminal, where output is not it; -1 when none
+  bool mirror_owned_ = false;
   bool input_is_terminal_ = false;
   bool ended_ = false;
   bool given_back_ = false;

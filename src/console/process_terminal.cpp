@@ -21,7 +21,7 @@ std::unique_ptr<Terminal> open_process_terminal() {
                   size.ws_col >= Grid::kColumns && (size.ws_row == 0 || size.ws_row >= Grid::kRows);
   if (!drawable) {
     return std::make_unique<PlainTerminal>(
-        std::make_unique<PosixTerminalPort>(STDIN_FILENO, STDOUT_FILENO, ""));
+        std::make_unique<PosixTerminalPort>(STDIN_FILENO, STDOUT_FILENO, "", true));
   }
   const char* no_color = std::getenv("NO_COLOR");
   bool colours = no_color == nullptr || *no_color == '\0';

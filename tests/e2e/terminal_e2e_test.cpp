@@ -93,16 +93,19 @@ class TerminalE2eTest : public ::testing::Test {
                arguments + " 2>/dev/null");
   }
 
-  // Runs the program in a fresh pane of `columns` by `rows` in the scratch directory. The shell
-  // runs `before` ahead of it and `after` once the modes and the status have been noted.
-  void start(int columns, int rows, const std::string& before = "", const std::string& after = "") {
+  // Runs the program in a fresh pane of `columns` by `rows` in the scratch directory, its output
+  // sent as `redirections` say. The shell runs `before` ahead of it and `after` once the modes
+  // and the status have been noted.
+  void start(int columns, int rows, const std::string& before = "", const std::string& after = "",
+             const std::string& redirections = "2> program.err") {
     columns_ = columns;
     rows_ = rows;
     write_file(dir_ / "pane.sh", "cd " + shell_quoted(dir_.path().string()) +
                                      " || exit\n"
                                      "stty -a > stty.before\n" +
-                                     before + "\n" + shell_quoted(VORNAK_BINARY) +
-                                     " 2> program.err\n"
+                                     before + "\n" + shell_quoted(VORNAK_BINARY) + " " +
+                                     redirections +
+                                     "\n"
                                      "status=$?\n"
                                      "stty -a > stty.after\n"
                                      "echo $status > status.part && mv status.part status\n" +
@@ -253,6 +256,45 @@ TEST_F(TerminalE2eTest, AShortTerminalGetsThePlainForm) {
   ASSERT_NO_FATAL_FAILURE(expect_ended_with(0));
   EXPECT_TRUE(wait_for([&] { return shows(kComplete); })) << tmux("capture-pane -p");
 }
+
+// Standard output away from the terminal the key is read from: the screen's plain lines go to
+// the file and are shown on that terminal too (on standard error when it is that terminal), so
+// the prompt is in view.
+struct RedirectionCase {
+  const char* name;
+  const char* redirections;
+};
+void PrintTo(const RedirectionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalE2eRedirectedTest : public TerminalE2eTest,
+                                  public ::testing::WithParamInterface<RedirectionCase> {};
+
+TEST_P(TerminalE2eRedirectedTest, WithTheScreenInAFileThePromptIsStillShown) {
+  write_file(dir_ / "VORNAK.IDX", kOneRecord);
+  start(80, 25, "", "", GetParam().redirections);
+  auto shows = [&](std::string_view text) {
+    PaneScreen now = screen();
+    for (int row = 1; row <= 25; ++row)
+      if (now.text(row).starts_with(text)) return true;
+    return false;
+  };
+  ASSERT_TRUE(wait_for([&] { return shows("-Press a key to begin conversion-"); }))
+      << tmux("capture-pane -p");
+  send_keys("q");
+  ASSERT_NO_FATAL_FAILURE(expect_ended_with(0));
+  EXPECT_TRUE(wait_for([&] { return shows(kComplete); })) << tmux("capture-pane -p");
+  std::string file = read_file(dir_ / "screen.out");
+  EXPECT_NE(file.find("-Press a key to begin conversion-\n"), std::string::npos) << file;
+  EXPECT_NE(file.find(std::string(kComplete) + "\n"), std::string::npos) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalE2e, TerminalE2eRedirectedTest,
+                         ::testing::Values(RedirectionCase{"ErrorsOnTheTerminal", "> screen.out"},
+                                           RedirectionCase{"ErrorsInAFileToo",
+                                                           "> screen.out 2> program.err"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalE2eTest, AMissingIndexShowsTheReportOnRowThreeAndTheReasonBelowIt) {
   start(80, 25);
