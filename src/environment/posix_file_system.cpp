@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "environment/diagnostic.h"
 
@@ -39,10 +40,15 @@ std::string listed(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::vector<std::string> case_variants(const std::string& directory, const std::string& name) {
+std::vector<std::string> case_variants(const std::string& directory, const std::string& name,
+                                       int& list_error) {
   std::vector<std::string> found;
+  list_error = 0;
   DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return found;
+  if (listing == nullptr) {
+    list_error = errno;
+    return found;
+  }
   while (const dirent* entry = ::readdir(listing)) {
     std::string candidate = entry->d_name;
     if (candidate != name && same_without_case(candidate, name)) found.push_back(candidate);
@@ -70,7 +76,15 @@ int PosixFileSystem::open_for_reading(const std::string& name) {
   std::string real_name = name;
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT && name.find('/') == std::string::npos) {
-    std::vector<std::string> variants = case_variants(".", name);
+    int list_error = 0;
+    std::vector<std::string> variants = case_variants(".", name, list_error);
+    if (list_error != 0) {
+      note_system_refusal(ENOENT, name,
+                          std::string("not found, and the directory cannot be listed to look for "
+                                      "it in another case: ") +
+                              std::strerror(list_error));
+      return -ENOENT;
+    }
     if (variants.size() > 1) {
       note_system_refusal(ENOENT, name,
                           "not found, and " + std::to_string(variants.size()) +
@@ -103,8 +117,18 @@ int PosixFileSystem::open_for_reading(const std::string& name) {
 
 int PosixFileSystem::create_for_writing(const std::string& name) {
   std::string real_name = name;
+  // Which of two or more files in other cases is meant cannot be told: none is replaced, and
+  // no third file is made beside them. A directory that cannot be listed hides any such file;
+  // the exact name is created then, which replaces nothing.
   if (name.find('/') == std::string::npos && !exists(name)) {
-    std::vector<std::string> variants = case_variants(".", name);
+    int list_error = 0;
+    std::vector<std::string> variants = case_variants(".", name, list_error);
+    if (variants.size() > 1) {
+      note_system_refusal(EEXIST, name,
+                          "not written, since " + std::to_string(variants.size()) +
+                              " files match it without regard to case: " + listed(variants));
+      return -EEXIST;
+    }
     if (variants.size() == 1) real_name = variants.front();
   }
   int fd = ::open(real_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -18,7 +18,8 @@ class PosixFileSystem final : public FileSystem {
  public:
   int open_for_reading(const std::string& name) override;
   // Replaces, in place, the one file whose name equals `name` without regard to case when the
-  // exact name is missing; otherwise creates (or empties) `name` itself.
+  // exact name is missing, and refuses (EEXIST) when two or more do; otherwise creates (or
+  // empties) `name` itself.
   int create_for_writing(const std::string& name) override;
   long read(int handle, void* buffer, std::size_t size) override;
   long write(int handle, const void* buffer, std::size_t size) override;
@@ -42,7 +43,9 @@ class PosixFileSystem final : public FileSystem {
 };
 
 // The names in directory `directory` that equal `name` without regard to case (ASCII letters),
-// `name` itself excluded, sorted.
-std::vector<std::string> case_variants(const std::string& directory, const std::string& name);
+// `name` itself excluded, sorted; `list_error` is the errno when the directory cannot be listed
+// (it may be searchable all the same), else 0.
+std::vector<std::string> case_variants(const std::string& directory, const std::string& name,
+                                       int& list_error);
 
 }  // namespace vornak

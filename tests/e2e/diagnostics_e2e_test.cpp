@@ -191,17 +191,48 @@ TEST(CaseVariantTest, TheOneListingInAnotherCaseIsReplacedInPlace) {
   EXPECT_NE(read_file(dir / "vornak.lst").find("F1"), std::string::npos);
 }
 
-TEST(CaseVariantTest, WithTwoListingsInOtherCasesTheListingIsWrittenInCapitals) {
+// Which of the two is the listing cannot be told: neither is replaced, and no third is made.
+TEST(CaseVariantTest, WithTwoListingsInOtherCasesNoneIsWritten) {
   ScratchDirectory dir;
   write_file(dir / "VORNAK.IDX", kRecord);
   write_file(dir / "vornak.lst", "one");
   write_file(dir / "Vornak.Lst", "two");
   RunResult run = run_program_in(dir);
-  EXPECT_EQ(run.exit_status, 0);
-  ASSERT_TRUE(run.listing.has_value());
-  EXPECT_NE(run.listing->find("F1"), std::string::npos);
+  EXPECT_EQ(run.exit_status, 51);
+  EXPECT_EQ(run.screen, screen_before_report() + "\nError 51  at pgm-ctr: 190\n");
+  EXPECT_EQ(read_file(dir / "screen.err"),
+            "vornak-convert: VORNAK.LST: not written, since 2 files match it without regard to "
+            "case: Vornak.Lst and vornak.lst (error 51 at 190)\n");
+  EXPECT_FALSE(run.listing.has_value());
   EXPECT_EQ(read_file(dir / "vornak.lst"), "one");
   EXPECT_EQ(read_file(dir / "Vornak.Lst"), "two");
+}
+
+// A directory that may be searched but not listed hides an index in another case: the
+// diagnostic says that it could not look, not only that VORNAK.IDX is missing.
+TEST(CaseVariantTest, ADirectoryThatCannotBeListedIsNamedAsTheCause) {
+  ScratchDirectory dir;
+  write_file(dir / "vornak.idx", kRecord);
+  ChildSetup setup;
+  setup.dir = dir.path();
+  if (geteuid() == 0) {  // root lists any directory: the run is another user's
+    const char* setpriv = fs::exists("/usr/bin/setpriv") ? "/usr/bin/setpriv" : "/bin/setpriv";
+    if (!fs::exists(setpriv)) GTEST_SKIP() << "setpriv is absent";
+    setup.program = dir / "vornak-convert";
+    fs::copy_file(VORNAK_BINARY, setup.program);
+    ASSERT_EQ(chmod(setup.program.c_str(), 0755), 0);
+    setup.wrapper = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  }
+  ASSERT_EQ(chmod(dir.path().c_str(), geteuid() == 0 ? 0733 : 0300), 0);
+  ChildEnd end = ChildProcess(spawn_program(setup)).wait_for_end(60s);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_TRUE(end.ended);
+  if (end.exited(126) || end.exited(127))
+    GTEST_SKIP() << "the other user may not run the program from here";
+  EXPECT_TRUE(end.exited(53)) << "status " << end.status;
+  EXPECT_EQ(read_file(dir / "screen.err"),
+            "vornak-convert: VORNAK.IDX: not found, and the directory cannot be listed to look for "
+            "it in another case: Permission denied (error 53 at 185)\n");
 }
 
 // ---- The screen's own faults ----
