@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,17 +25,25 @@
 namespace {
 
 constexpr int kBadArgumentStatus = 2;
+constexpr int kWriteFailedStatus = 1;
 
+// The options, one line each in --help; an option is added here and in answer_arguments.
 constexpr std::string_view kUsage =
-    "Usage: vornak-convert [--help | --version]\n"
+    "Usage: vornak-convert [OPTION]...\n"
+    "Convert the archive index VORNAK.IDX in the current directory into the\n"
+    "directory listing VORNAK.LST beside it.\n"
     "\n"
-    "Converts the archive index VORNAK.IDX in the current directory into the\n"
-    "directory listing VORNAK.LST beside it. The program shows a banner and waits\n"
-    "for a key: any key starts the conversion; Ctrl-C there ends the program\n"
-    "before any file is opened, and during the conversion stops it with the\n"
-    "listing so far in the file. An existing VORNAK.LST is replaced. Either name\n"
-    "may be in any case (vornak.idx); a listing found under another case is\n"
-    "replaced in place.\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "      --         end the options (the program takes no other argument)\n"
+    "\n"
+    "The program shows a banner and waits for a key: any key starts the\n"
+    "conversion; Ctrl-C there ends the program before any file is opened, and\n"
+    "during the conversion stops it with the listing so far in the file. An\n"
+    "existing VORNAK.LST is replaced. Either name may be in any case\n"
+    "(vornak.idx); a listing found under one other case is replaced in place,\n"
+    "and none is written when two or more are found.\n"
+    "When SOURCE_DATE_EPOCH is set, its time (in UTC) dates the listing's title.\n"
     "\n"
     "To run it unattended, give it the key on standard input and keep the screen\n"
     "in a file:\n"
@@ -41,36 +51,61 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 when the conversion is complete; after an error report, the\n"
     "error's number (such as 53, 62 or 75), with the file and the reason on\n"
-    "standard error; 1 when the program could not start; 2 for a bad argument.\n"
+    "standard error; 1 when the program could not start or could not write\n"
+    "this text; 2 for a bad argument.\n"
     "\n"
     "The manual: man vornak-convert\n";
 
-void write_all(int fd, std::string_view text) {
+constexpr std::string_view kVersionNotice =
+    "This program is in the public domain: copy, change and share it freely.\n"
+    "It comes with no warranty of any kind.\n";
+
+// Writes all of `text`; the errno of a failed write, or 0.
+int write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t wrote = ::write(fd, text.data(), text.size());
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;
+    if (wrote < 0) return errno;
+    if (wrote == 0) return EIO;
     text.remove_prefix(static_cast<std::size_t>(wrote));
   }
+  return 0;
 }
 
-// The program takes no arguments: --help and --version answer a question, anything else is a
-// mistake. Nothing is drawn and no file is touched. The status to end with, or none to run.
+// An answer on standard output that could not be written is a failure, not a silent success.
+int answer(std::string_view text) {
+  int fault = write_all(STDOUT_FILENO, text);
+  if (fault == 0 && ::close(STDOUT_FILENO) != 0 && errno != EINTR) fault = errno;
+  if (fault == 0) return 0;
+  write_all(STDERR_FILENO, std::string(vornak::kProgramName) +
+                               ": standard output: " + std::strerror(fault) + "\n");
+  return kWriteFailedStatus;
+}
+
+// The whole command line. The program takes no operands: --help and --version answer a question
+// (the first one given decides), "--" ends the options, anything else is a mistake. Nothing is
+// drawn and no file is touched. The status to end with, or none to run.
 std::optional<int> answer_arguments(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
+  std::string_view question;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "--version") continue;
+    if (argument == "--") {
+      if (i + 1 == argc) break;
+      argument = argv[++i];  // the first operand, even one that reads "--help"
+    } else if (argument == "--help" || argument == "--version") {
+      if (question.empty()) question = argument;
+      continue;
+    }
     write_all(STDERR_FILENO, std::string(vornak::kProgramName) + ": unexpected argument '" +
                                  std::string(argument) + "'\nTry '" + vornak::kProgramName +
                                  " --help' for more information.\n");
     return kBadArgumentStatus;
   }
-  if (std::string_view(argv[1]) == "--help")
-    write_all(STDOUT_FILENO, kUsage);
-  else
-    write_all(STDOUT_FILENO, std::string(vornak::kProgramName) + " " + VORNAK_VERSION + "\n");
-  return 0;
+  if (question == "--help") return answer(kUsage);
+  if (question == "--version")
+    return answer(std::string(vornak::kProgramName) + " " + VORNAK_VERSION + "\n" +
+                  std::string(kVersionNotice));
+  return std::nullopt;
 }
 
 // A closed standard descriptor would be taken by the next file opened, and the screen or the
@@ -112,7 +147,7 @@ int main(int argc, char** argv) {
   }
 
   PosixFileSystem files;
-  SystemClock clock;
+  SystemClock clock(source_date_epoch(std::getenv("SOURCE_DATE_EPOCH")));
   ChannelSet channels(files);
   std::optional<RunError> ended_by;
   int status = run_to_the_end(

@@ -1,5 +1,6 @@
-// The built program's arguments: --help and --version answer on standard output, anything else is
-// refused on standard error with status 2; in every case no screen is drawn and no file touched.
+// The built program's arguments: --help and --version answer on standard output, "--" ends the
+// options, anything else is refused on standard error with status 2; in every case but a lone
+// "--" no screen is drawn and no file touched.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,14 +18,14 @@ struct ArgumentCase {
   const char* name;
   std::vector<std::string> arguments;
   int status;
-  std::string out;  // exact, except for the usage text, of which only the start is checked
+  std::string out;  // exact, except for the usage and version texts: only their first lines
   std::string err;
 };
 void PrintTo(const ArgumentCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-const std::string kUsageStart = "Usage: vornak-convert [--help | --version]\n";
+const std::string kUsageStart = "Usage: vornak-convert [OPTION]...\n";
 const std::string kVersion = std::string("vornak-convert ") + VORNAK_VERSION + "\n";
 std::string refusal(const std::string& argument) {
   return "vornak-convert: unexpected argument '" + argument +
@@ -48,8 +49,8 @@ TEST_P(ArgumentTest, AnswersOrRefusesWithoutTouchingAFile) {
   EXPECT_EQ(WEXITSTATUS(raw), c.status);
 
   std::string out = read_file(outputs / "out");
-  if (c.out == kUsageStart)
-    EXPECT_TRUE(out.starts_with(kUsageStart)) << out;
+  if (c.out == kUsageStart || c.out == kVersion)
+    EXPECT_TRUE(out.starts_with(c.out)) << out;
   else
     EXPECT_EQ(out, c.out);
   EXPECT_EQ(read_file(outputs / "err"), c.err);
@@ -70,13 +71,60 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"AnIndexName", {"other.idx"}, 2, "", refusal("other.idx")},
                       ArgumentCase{"Empty", {""}, 2, "", refusal("")},
                       ArgumentCase{"HelpAndAnother", {"--help", "more"}, 2, "", refusal("more")},
-                      ArgumentCase{"Several", {"a", "b"}, 2, "", refusal("a")}),
+                      ArgumentCase{"Several", {"a", "b"}, 2, "", refusal("a")},
+                      ArgumentCase{"OperandAfterTheEnd", {"--", "foo"}, 2, "", refusal("foo")},
+                      ArgumentCase{"HelpAfterTheEnd", {"--", "--help"}, 2, "", refusal("--help")},
+                      ArgumentCase{"TheEndTwice", {"--", "--"}, 2, "", refusal("--")},
+                      ArgumentCase{"HelpThenTheEnd", {"--help", "--"}, 0, kUsageStart, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A lone "--" ends options that are not there: the run is the run without arguments.
+TEST(EndOfOptionsTest, ALoneDoubleDashConvertsAsNoArgumentsDo) {
+  ScratchDirectory plain, dashed;
+  for (const ScratchDirectory* dir : {&plain, &dashed})
+    write_file(*dir / "VORNAK.IDX", "A,X,F1,0,1,8,1,d1\r\n");
+  std::string program = shell_quoted(VORNAK_BINARY);
+  run("cd " + shell_quoted(plain.path().string()) + " && " + program + " </dev/null >/dev/null");
+  int raw = std::system(("cd " + shell_quoted(dashed.path().string()) + " && " + program +
+                         " -- </dev/null >/dev/null")
+                            .c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_EQ(read_file(dashed / "VORNAK.LST"), read_file(plain / "VORNAK.LST"));
+}
+
+// An answer that cannot be written is a failure, told on standard error, as a full disk is.
+TEST(AnswerWriteTest, AFailedWriteIsReportedWithStatusOne) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    ScratchDirectory outputs;
+    int raw = std::system((shell_quoted(VORNAK_BINARY) + " " + option + " >/dev/full 2>" +
+                           shell_quoted((outputs / "err").string()))
+                              .c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(read_file(outputs / "err"),
+              "vornak-convert: standard output: No space left on device\n");
+  }
+}
+
+TEST(VersionTest, TheVersionThenThePublicDomainAndNoWarranty) {
+  std::string version = run(shell_quoted(VORNAK_BINARY) + " --version");
+  ASSERT_TRUE(version.starts_with(kVersion)) << version;
+  std::string notice = version.substr(kVersion.size());
+  EXPECT_NE(notice.find("public domain"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("no warranty"), std::string::npos) << notice;
+}
 
 TEST(UsageTest, SaysWhatItReadsAndWritesHowToRunUnattendedAndTheStatuses) {
   std::string usage = run(shell_quoted(VORNAK_BINARY) + " --help");
+  // The options one a line, as the common command-line tools list theirs.
+  for (const char* part :
+       {"\n      --help     display this help and exit\n",
+        "\n      --version  output version information and exit\n", "\n      --         "})
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (const char* part : {"VORNAK.IDX", "VORNAK.LST", "current directory", "</dev/null",
-                           "Exit status", "man vornak-convert"})
+                           "Exit status", "man vornak-convert", "SOURCE_DATE_EPOCH"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (std::size_t start = 0, end; (end = usage.find('\n', start)) != std::string::npos;
        start = end + 1)

@@ -96,6 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
                     heading("P", "D") + entry("F", 'B', "6", "870102", "desc")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// SOURCE_DATE_EPOCH dates the title in UTC, whatever the local zone's date: a listing can be made
+// again byte for byte. Noon UTC of 12-25-2025 is already the next day fourteen hours east.
+TEST(SourceDateEpochTest, TheTitleTakesItsUtcDate) {
+  const std::string body = heading("A", "X") + entry("F1", 'B', "1", "1", "d1");
+  for (const char* zone : {"UTC0", "EAST-14", "WEST13"}) {
+    SCOPED_TRACE(zone);
+    ScratchDirectory dir;
+    write_file(dir / "VORNAK.IDX", "A,X,F1,0,1,8,1,d1\r\n");
+    RunResult run = run_program_in(dir, std::string("SOURCE_DATE_EPOCH=1766664000 TZ=") + zone);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.listing, head("12-25-2025") + body);
+  }
+}
+
 TEST(ProgramFailureTest, EndOfDataInsideARecordKeepsThePartialListing) {
   ScratchDirectory dir;
   write_file(dir / "VORNAK.IDX", "P,D,F,0,6,8,870102,done\r\nP,D,G,0,7");
