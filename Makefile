@@ -1,6 +1,5 @@
 # The two everyday commands, `make run` and `make test`, install what they need first
-# (scripts/install-build-deps). The others: release, asan, package, install, uninstall, bench, fuzz,
-# format, clean.
+# (scripts/install-build-deps); `make help` lists every target.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 PROGRAM := build/program
@@ -15,10 +14,27 @@ DEPS := scripts/install-build-deps
 generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja,-G "Unix Makefiles"))
 configure = cmake -S . -B $(1) $(call generator,$(1)) $(2) >/dev/null
 
-.PHONY: all run test program release asan package install uninstall golden clean format bench \
-	fuzz fuzz-smoke
+.PHONY: all help run test program release asan package install uninstall golden clean format \
+	bench fuzz fuzz-smoke
 
 all: program
+
+help:
+	@echo 'make run        build the program alone and convert the sample in run/'
+	@echo 'make test       release and sanitizer builds with every test, then the fuzz smoke'
+	@echo 'make program    the program alone, in build/program (also: make, make all)'
+	@echo 'make release    the release build with the tests, in build/release'
+	@echo 'make asan       the sanitizer build with the tests, in build/asan'
+	@echo 'make package    the .deb and the .tar.gz in build/packages (checked by lintian if there)'
+	@echo 'make install    into $$DESTDIR$$PREFIX (PREFIX=$(PREFIX)), with a record for uninstall'
+	@echo 'make uninstall  removes what make install put under the same DESTDIR and PREFIX'
+	@echo 'make golden     examples/VORNAK.LST.golden anew from the program'"'"'s listing'
+	@echo 'make format     clang-format on every C++ file'
+	@echo 'make clean      removes build/ and run/'
+	@echo 'make bench      micro-benchmarks and the whole-program benchmark'
+	@echo 'make fuzz       the fuzz target for FUZZ_TIME seconds (clang with libFuzzer)'
+	@echo 'make fuzz-smoke the fuzz target'"'"'s short run, part of make test'
+	@echo 'Settings: JOBS (parallelism), PREFIX, DESTDIR, SOURCE_DATE_EPOCH, FUZZ_TIME.'
 
 # The program alone (no test framework needed): what run, install and package use.
 program:
@@ -44,26 +60,33 @@ run:
 	@echo "The listing is $(CURDIR)/$(SCRATCH)/VORNAK.LST"
 
 # Release and sanitizer builds with all their tests, then the fuzz smoke; ends with one line that
-# counts them all, such as "test: 230 passed, 0 failed".
+# counts them all: "test: N passed, N failed".
 test:
 	$(DEPS) test
 	JOBS=$(JOBS) scripts/run-tests
 
-# build/packages/vornak-convert_VERSION_ARCH.deb and vornak-convert-VERSION-Linux-ARCH.tar.gz
+# build/packages/vornak-convert_VERSION_ARCH.deb and vornak-convert-VERSION-Linux-ARCH.tar.gz,
+# dated SOURCE_DATE_EPOCH (by default the last commit's time): the same tree gives the same bytes.
+# lintian checks the .deb where it is installed.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 package:
 	$(DEPS) package
 	$(MAKE) --no-print-directory program
-	cd $(PROGRAM) && cpack -B $(CURDIR)/$(PACKAGES) >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	rm -rf $(PACKAGES)
+	cd $(PROGRAM) && $(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH)) \
+	  cpack -B $(CURDIR)/$(PACKAGES) >cpack.log 2>&1 || { cat cpack.log; exit 1; }
 	@rm -rf $(PACKAGES)/_CPack_Packages
+	@if command -v lintian >/dev/null; then lintian --pedantic $(PACKAGES)/*.deb; \
+	  else echo "package: lintian is not installed; the .deb is not checked"; fi
 	@ls -1 $(PACKAGES)/*.deb $(PACKAGES)/*.tar.gz
 
-# `make install PREFIX=/opt/vornak` (default /usr/local; DESTDIR is honoured); `make uninstall`
-# removes what the last install wrote.
+# `make install PREFIX=/opt/vornak` (default /usr/local) and `make uninstall` with the same PREFIX
+# and DESTDIR; the uninstall needs no build (scripts/install-tree keeps a record of the install).
 install: program
-	cmake --install $(PROGRAM) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" PREFIX="$(PREFIX)" scripts/install-tree install $(PROGRAM)
 
 uninstall:
-	cmake --build $(PROGRAM) --target uninstall
+	DESTDIR="$(DESTDIR)" PREFIX="$(PREFIX)" scripts/install-tree uninstall
 
 # The sample's golden listing anew, for a change of the listing made on purpose.
 golden: program

@@ -1,5 +1,6 @@
-# Tests of what a user gets: the sample's listing against the golden one, and the .deb unpacked
-# into a scratch root with its program run on the sample. Shell scripts, beside the GoogleTest
+# Tests of what a user gets: the sample's listing against the golden one, the .deb and the
+# .tar.gz with the .deb unpacked into a scratch root and its program run on the sample, and the
+# install and uninstall into scratch prefixes. Shell scripts, beside the GoogleTest
 # suite, since they drive the built tree and the packaging tools from outside.
 find_program(VORNAK_BASH bash REQUIRED)
 add_test(NAME package.SampleListingMatchesTheGoldenOne
@@ -7,6 +8,10 @@ add_test(NAME package.SampleListingMatchesTheGoldenOne
                  $<TARGET_FILE:vornak-convert> ${CMAKE_SOURCE_DIR})
 add_test(NAME package.DebInstallsAndConvertsTheSample
          COMMAND ${VORNAK_BASH} ${CMAKE_SOURCE_DIR}/tests/package/deb_package_test.sh
-                 ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION})
+                 ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION}
+                 $<IF:$<BOOL:${VORNAK_SANITIZE}>,ON,OFF>)
+add_test(NAME package.UninstallRemovesExactlyWhatTheInstallPutThere
+         COMMAND ${VORNAK_BASH} ${CMAKE_SOURCE_DIR}/tests/package/install_test.sh ${CMAKE_BINARY_DIR}
+                 ${CMAKE_SOURCE_DIR})
 set_tests_properties(package.SampleListingMatchesTheGoldenOne package.DebInstallsAndConvertsTheSample
-                     PROPERTIES TIMEOUT 120)
+                     package.UninstallRemovesExactlyWhatTheInstallPutThere PROPERTIES TIMEOUT 120)
