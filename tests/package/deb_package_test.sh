@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the .deb and the .tar.gz of this build directory twice with one SOURCE_DATE_EPOCH (the
-# same bytes both times), checks the .deb's files and dependencies and, where lintian is
-# installed and the build is the released kind, its verdict; then unpacks it into a scratch root
-# with dpkg-deb -x and runs the installed binary on the bundled sample: the package holds what a
-# user needs and the program it holds writes the golden listing.
+# same bytes both times) and checks their files, the .deb's dependencies and, for the released
+# kind of build, the README's glibc line and lintian's verdict (where lintian is installed); then
+# unpacks the .deb into a scratch root with dpkg-deb -x and runs the installed binary on the
+# bundled sample: the package holds what a user needs and the program it holds writes the golden
+# listing.
 #   deb_package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION SANITIZED
 set -euo pipefail
 cpack=$1 build=$2 source=$3 version=$4 sanitized=$5
@@ -67,20 +68,22 @@ check "the copyright file carries the licence's text" \
   grep -qF " $(head -n 1 "$source/LICENSE")" "$doc/copyright"
 check "the program holds no .comment section" \
   bash -c '! objdump -h "$1" | grep -q "[.]comment"' _ "$work/root/usr/bin/vornak-convert"
-# The .tar.gz's users learn from the README which C library the program needs.
-glibc=$(objdump -T "$work/root/usr/bin/vornak-convert" | grep -o 'GLIBC_[0-9.]*' | sort -Vu |
-  tail -n 1 | sed 's/GLIBC_//')
-check "the README says the program needs glibc $glibc or later" \
-  grep -q "glibc $glibc or later" "$doc/README.md"
-
+# What only the released kind of build shows: its C library needs and lintian's verdict.
 if [ "$sanitized" = ON ]; then
-  echo "lintian: not run on the sanitizer build's package, which is not hardened for release"
-elif ! command -v lintian >/dev/null; then
-  echo "lintian: not installed; the package's verdict is not checked"
+  echo "the README's glibc line and lintian: not checked on the sanitizer build's package"
 else
-  verdict=$(lintian --pedantic --display-info "$deb" 2>&1 | grep -v '^running with root' || true)
-  check "lintian --pedantic has nothing to say about the .deb, but says:
+  # The .tar.gz's users learn from the README which C library the program needs.
+  glibc=$(objdump -T "$work/root/usr/bin/vornak-convert" | grep -o 'GLIBC_[0-9.]*' | sort -Vu |
+    tail -n 1 | sed 's/GLIBC_//')
+  check "the README says the program needs glibc $glibc or later" \
+    grep -q "glibc $glibc or later" "$doc/README.md"
+  if ! command -v lintian >/dev/null; then
+    echo "lintian: not installed; the package's verdict is not checked"
+  else
+    verdict=$(lintian --pedantic --display-info "$deb" 2>&1 | grep -v '^running with root' || true)
+    check "lintian --pedantic has nothing to say about the .deb, but says:
 $verdict" test -z "$verdict"
+  fi
 fi
 
 convert_sample "$work/root/usr/bin/vornak-convert" "$source" "$work/run"
