@@ -57,10 +57,6 @@ class ChannelSet {
   void write_line_end(int number) { output(number).write_line_end(); }
   void advance_to_column(int number, int n) { output(number).advance_to_column(n); }
 
-  // Waits for the blocks being written behind; the first write that failed is raised here. The
-  // run's end on another error calls it first, so that a failed write stays the first fault.
-  void settle_writes();
-
   // Closing a number that is not open does nothing.
   void close_channel(int number);
   // Closes every channel in the order of opening; refusals are ignored.

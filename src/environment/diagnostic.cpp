@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 namespace vornak {
 
@@ -24,8 +23,6 @@ struct Refusal {
   std::string reason;
 };
 
-// The file layer notes from the write-behind thread too.
-std::mutex notes_mutex;
 bool index_fault_noted = false;
 std::uint64_t index_fault_byte = 0;
 std::string index_fault_what;
@@ -53,7 +50,6 @@ int error_for_refusal(int err) {
 }  // namespace
 
 void note_index_fault(std::uint64_t byte, std::string_view what) {
-  std::lock_guard lock(notes_mutex);
   if (index_fault_noted) return;
   index_fault_noted = true;
   index_fault_byte = byte;
@@ -61,23 +57,19 @@ void note_index_fault(std::uint64_t byte, std::string_view what) {
 }
 
 void note_index_name(std::string_view name) {
-  std::lock_guard lock(notes_mutex);
   index_name = name;
 }
 
 void note_system_refusal(int err, std::string_view file_name, std::string_view reason) {
-  std::lock_guard lock(notes_mutex);
   if (refusals.size() == kRefusalsKept) return;
   refusals.push_back(Refusal{err, printable(file_name), std::string(reason)});
 }
 
 void note_screen_fault(int err) {
-  std::lock_guard lock(notes_mutex);
   if (screen_errno == 0) screen_errno = err;
 }
 
 void reset_diagnostics() {
-  std::lock_guard lock(notes_mutex);
   index_fault_noted = false;
   index_fault_byte = 0;
   index_fault_what.clear();
@@ -190,7 +182,6 @@ std::string_view error_meaning(int number) {
 }
 
 std::string diagnostic_line(const RunError& error) {
-  std::lock_guard lock(notes_mutex);
   std::string body;
   bool index_fault = error.number == 62 || error.number == 6;
   if (index_fault && index_fault_noted) {
@@ -216,7 +207,6 @@ std::string diagnostic_line(const RunError& error) {
 }
 
 std::string screen_fault_line() {
-  std::lock_guard lock(notes_mutex);
   if (screen_errno == 0) return {};
   return std::string(kProgramName) +
          ": the screen could not be shown: " + with_errno_words(screen_errno) + "\n";

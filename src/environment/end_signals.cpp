@@ -27,32 +27,14 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// A region's bytes at their own offset, or where the file stands; true when all of them went.
-bool write_region(int descriptor, const PendingOutput::Region& region) {
-  std::size_t size = region.size.load(std::memory_order_relaxed);
-  std::atomic_signal_fence(std::memory_order_acquire);
-  const char* data = region.data.load(std::memory_order_relaxed);
-  std::int64_t offset = region.offset.load(std::memory_order_relaxed);
-  if (offset < 0) return write_all(descriptor, data, size);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t wrote = ::pwrite(descriptor, data + done, size - done,
-                             static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-// Async-signal-safe: the block being written behind, then the block being filled, each where it
-// belongs; the second only when the first went whole, so that the file stays a prefix of the
-// listing.
+// Async-signal-safe: the block being filled, where the file stands.
 void flush_outputs() {
   for (auto& slot : outputs) {
     const PendingOutput* out = slot.load(std::memory_order_acquire);
     if (out == nullptr || out->failed.load(std::memory_order_acquire)) continue;
-    if (write_region(out->descriptor, out->writing)) write_region(out->descriptor, out->filling);
+    std::size_t size = out->filling.size.load(std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_acquire);
+    write_all(out->descriptor, out->filling.data.load(std::memory_order_relaxed), size);
   }
 }
 

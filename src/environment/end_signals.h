@@ -18,15 +18,9 @@ struct PendingOutput {
   struct Region {
     std::atomic<const char*> data{nullptr};
     std::atomic<std::size_t> size{0};
-    // Where the region's first byte belongs in the file; -1: right after the bytes already
-    // handed to write(), where the file stands.
-    std::atomic<std::int64_t> offset{-1};
   };
   int descriptor = -1;
-  // The block a helper thread is writing, on a regular file: the handler writes it again at its
-  // offset, which lands the same bytes where the helper puts them. Then the block being filled.
-  // On a pipe or a device there is no helper, and no byte once handed to write() is handed again.
-  Region writing;
+  // The bytes after those already handed to write(): no byte is handed to it twice.
   Region filling;
   // A write failed: what did not fit is dropped, and nothing more goes to the file.
   std::atomic<bool> failed{false};

@@ -3,7 +3,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 namespace vornak {
 namespace {
@@ -12,27 +11,18 @@ constexpr int kDiskFull = 61;
 
 }  // namespace
 
-OutputChannel::OutputChannel(FileSystem& files, int handle, std::size_t block_size,
-                             bool write_behind)
+OutputChannel::OutputChannel(FileSystem& files, int handle, std::size_t block_size)
     : files_(files),
       handle_(handle),
       block_size_(block_size),
       block_(std::make_unique_for_overwrite<char[]>(block_size)) {
   pending_.descriptor = files_.native_descriptor(handle_);
   pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
-  if (write_behind) {
-    writer_ = FileHelper::start(files_, handle_);
-    if (writer_ != nullptr) {
-      written_ = std::make_unique_for_overwrite<char[]>(block_size);
-      pending_.filling.offset.store(0, std::memory_order_relaxed);
-    }
-  }
   if (pending_.descriptor >= 0) publish_pending_output(&pending_);
 }
 
 OutputChannel::~OutputChannel() {
   withdraw_pending_output(&pending_);
-  writer_.reset();  // no write may be in flight when the file closes
   if (!closed_) files_.close(handle_);
 }
 
@@ -44,22 +34,14 @@ void OutputChannel::write_through(std::string_view bytes) {
     std::memcpy(block_.get() + fill_, bytes.data(), part);
     publish_fill(block_size_);
     bytes.remove_prefix(part);
-    write_block();
+    write_now();
   }
   std::memcpy(block_.get() + fill_, bytes.data(), bytes.size());
   publish_fill(fill_ + bytes.size());
 }
 
-void OutputChannel::write_block() {
-  if (writer_ != nullptr)
-    hand_over();
-  else
-    write_now();
-}
-
 void OutputChannel::flush() {
-  write_block();
-  settle();
+  write_now();
 }
 
 // What did not fit is dropped, and so is everything after it, so that no ending tries them.
@@ -91,45 +73,6 @@ void OutputChannel::write_now() {
   publish_fill(0);
 }
 
-// The full block goes to the helper, after the one before it is settled, and the other block
-// is filled meanwhile. The handler's view moves with it while the end signals are held.
-void OutputChannel::hand_over() {
-  settle();
-  if (failed_ || fill_ == 0) return;
-  const std::size_t size = fill_;
-  {
-    EndSignalsHeld held;
-    PendingOutput::Region& writing = pending_.writing;
-    writing.data.store(block_.get(), std::memory_order_relaxed);
-    writing.offset.store(file_offset_, std::memory_order_relaxed);
-    writing.size.store(size, std::memory_order_relaxed);
-    std::swap(block_, written_);
-    file_offset_ += static_cast<std::int64_t>(size);
-    pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
-    pending_.filling.offset.store(file_offset_, std::memory_order_relaxed);
-    publish_fill(0);
-  }
-  // Had the block been written here, its failure would have been raised at this place, or as
-  // the numeric fault then pending.
-  handed_at_ = current_location();
-  fault_when_handed_ = pending_numeric_fault();
-  writer_->start_write(written_.get(), size);
-}
-
-void OutputChannel::settle() {
-  if (writer_ == nullptr) return;
-  const long error = writer_->finish();
-  {
-    EndSignalsHeld held;
-    pending_.writing.size.store(0, std::memory_order_relaxed);
-  }
-  if (error == 0) return;
-  set_location(handed_at_);
-  int number =
-      error == FileHelper::kTookNothing ? kDiskFull : error_for_errno(static_cast<int>(-error));
-  fail(fault_when_handed_ != 0 ? fault_when_handed_ : number);
-}
-
 void OutputChannel::advance_to_column(int n) {
   static constexpr auto kBlanks = [] {
     std::array<char, 256> blanks{};
@@ -150,7 +93,6 @@ RunError OutputChannel::close() {
     failure = error;
   }
   withdraw_pending_output(&pending_);
-  writer_.reset();
   closed_ = true;
   int result = files_.close(handle_);
   if (failure.number == 0 && result < 0) failure.number = error_for_errno(-result);

@@ -2,11 +2,6 @@
 // gathers them in a block that goes to the file when it is full, when the channel closes, and at
 // every end of the run, a terminating signal included. A full disk ends the run with error 61
 // after every byte that fit is in the file.
-//
-// On a regular file, where another CPU can run it, a helper thread writes each full block while
-// the next one is filled. A failed write is still the run's first fault: it is raised, with the
-// place where the block was handed over, when the next block is, when the channel closes, or when
-// the run ends on another error (see settle), and nothing after it reaches the file.
 #pragma once
 
 #include <cstddef>
@@ -17,20 +12,16 @@
 #include "environment/byte_copy.h"
 #include "environment/end_signals.h"
 #include "environment/errors.h"
-#include "environment/file_helper.h"
 #include "environment/file_system.h"
 
 namespace vornak {
 
 class OutputChannel {
  public:
-  // Large, so that the thread writing behind is woken seldom: on a virtual machine a wake-up
-  // costs tens of microseconds of the main line's time.
+  // Large, so that the file is written seldom.
   static constexpr std::size_t kDefaultBlock = 1024 * 1024;
 
-  // `write_behind` asks for the helper thread; without one (or where none can be had) the
-  // channel writes each block itself.
-  OutputChannel(FileSystem& files, int handle, std::size_t block_size, bool write_behind);
+  OutputChannel(FileSystem& files, int handle, std::size_t block_size);
   ~OutputChannel();
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
@@ -61,19 +52,15 @@ class OutputChannel {
     publish_fill(fill_ + n);
   }
 
-  // Hands the gathered bytes to the file and waits until it has them.
+  // Writes the gathered bytes to the file.
   void flush();
-  // Waits for a block being written behind; its failure is raised here.
-  void settle();
   // Flushes and closes the file. Returns the first failure (number 0 for none), with the place
   // it is reported at; the channel is closed either way.
   RunError close();
 
  private:
   void write_through(std::string_view bytes);
-  void write_block();
   void write_now();
-  void hand_over();
   [[noreturn]] void fail(int number);
   void publish_fill(std::size_t fill) {
     fill_ = fill;
@@ -90,14 +77,6 @@ class OutputChannel {
   std::size_t fill_ = 0;
   std::uint16_t column_ = 0;
   PendingOutput pending_;
-
-  // Writing behind: the block the helper writes, where the block being filled starts in the
-  // file, and where the run stood when the block in flight was handed over.
-  std::unique_ptr<FileHelper> writer_;
-  std::unique_ptr<char[]> written_;
-  std::int64_t file_offset_ = 0;
-  Location handed_at_ = Location::start_up;
-  int fault_when_handed_ = 0;
 };
 
 }  // namespace vornak

@@ -53,16 +53,12 @@ std::vector<std::string> case_variants(const std::string& directory, const std::
 }
 
 void PosixFileSystem::opened(int handle, const std::string& name) {
-  std::lock_guard lock(mutex_);
   open_[handle] = OpenFile{name};
 }
 
 void PosixFileSystem::refused(int err, int handle) {
   std::string name;
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = open_.find(handle); it != open_.end()) name = it->second.name;
-  }
+  if (auto it = open_.find(handle); it != open_.end()) name = it->second.name;
   note_system_refusal(err, name);
 }
 
@@ -141,14 +137,8 @@ long PosixFileSystem::write(int handle, const void* buffer, std::size_t size) {
 int PosixFileSystem::close(int handle) {
   int result = ::close(handle) < 0 ? -errno : 0;
   if (result < 0) refused(-result, handle);
-  std::lock_guard lock(mutex_);
   open_.erase(handle);
   return result;
-}
-
-bool PosixFileSystem::allows_background_io(int handle) const {
-  struct stat info {};
-  return ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace vornak

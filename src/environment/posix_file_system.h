@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,6 @@ class PosixFileSystem final : public FileSystem {
   long write(int handle, const void* buffer, std::size_t size) override;
   int close(int handle) override;
   int native_descriptor(int handle) const override { return handle; }
-  // Regular files only: a write there waits on no other process, and the end signals' flush can
-  // write the helper's block again at its offset.
-  bool allows_background_io(int handle) const override;
 
  private:
   struct OpenFile {
@@ -35,9 +31,6 @@ class PosixFileSystem final : public FileSystem {
   void refused(int err, int handle);
   void opened(int handle, const std::string& name);
 
-  // The write-behind thread's writes note their refusals by name while another file opens or
-  // closes.
-  mutable std::mutex mutex_;
   std::map<int, OpenFile> open_;
 };
 
