@@ -84,6 +84,11 @@ void ChannelSet::close_channel(int number) {
   raise_error(failure.number);
 }
 
+void ChannelSet::flush_outputs() {
+  for (const auto& channel : open_)
+    if (channel->output != nullptr) channel->output->flush();
+}
+
 void ChannelSet::close_all_channels() {
   while (!open_.empty()) take(0)->close();
 }

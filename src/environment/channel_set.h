@@ -57,6 +57,11 @@ class ChannelSet {
   void write_line_end(int number) { output(number).write_line_end(); }
   void advance_to_column(int number, int n) { output(number).advance_to_column(n); }
 
+  // Writes what every output channel holds; the first refusal is raised here. The run's end on
+  // another error calls it first: the bytes were made before that error, so a refusal to take
+  // them is the run's first fault.
+  void flush_outputs();
+
   // Closing a number that is not open does nothing.
   void close_channel(int number);
   // Closes every channel in the order of opening; refusals are ignored.

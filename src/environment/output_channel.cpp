@@ -15,7 +15,8 @@ OutputChannel::OutputChannel(FileSystem& files, int handle, std::size_t block_si
     : files_(files),
       handle_(handle),
       block_size_(block_size),
-      block_(std::make_unique_for_overwrite<char[]>(block_size)) {
+      block_(std::make_unique_for_overwrite<char[]>(block_size)),
+      marks_(std::make_unique_for_overwrite<Mark[]>(block_size / kShortestMarkedPiece + 2)) {
   pending_.descriptor = files_.native_descriptor(handle_);
   pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
   if (pending_.descriptor >= 0) publish_pending_output(&pending_);
@@ -44,10 +45,20 @@ void OutputChannel::flush() {
   write_now();
 }
 
-// What did not fit is dropped, and so is everything after it, so that no ending tries them.
-void OutputChannel::fail(int number) {
+Location OutputChannel::place_of(std::size_t offset) const {
+  for (std::size_t i = 0; i < mark_count_ + (piece_open_ ? 1 : 0); ++i) {
+    const Mark& mark = marks_[i];
+    if (offset >= mark.start && (i == mark_count_ || offset < mark.end)) return mark.place;
+  }
+  return Location::entry_line;
+}
+
+// What did not fit is dropped, and so is everything after it, so that no ending tries them. The
+// report names the piece of the block's byte at `offset`, the first one refused.
+void OutputChannel::fail(int number, std::size_t offset) {
   failed_ = true;
   pending_.failed.store(true, std::memory_order_release);
+  set_location(place_of(offset));
   publish_fill(0);
   raise_error(number);
 }
@@ -62,7 +73,7 @@ void OutputChannel::write_now() {
     EndSignalsHeld held;
     long wrote = files_.write(handle_, block_.get() + done, fill_ - done);
     if (wrote == -EINTR) continue;
-    if (wrote <= 0) fail(wrote == 0 ? kDiskFull : error_for_errno(static_cast<int>(-wrote)));
+    if (wrote <= 0) fail(wrote == 0 ? kDiskFull : error_for_errno(static_cast<int>(-wrote)), done);
     done += static_cast<std::size_t>(wrote);
     pending_.filling.data.store(block_.get() + done, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_release);
@@ -71,6 +82,9 @@ void OutputChannel::write_now() {
   EndSignalsHeld held;
   pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
   publish_fill(0);
+  // A piece still being written goes on at the next block's start.
+  if (piece_open_) marks_[0] = Mark{0, 0, marks_[mark_count_].place};
+  mark_count_ = 0;
 }
 
 void OutputChannel::advance_to_column(int n) {

@@ -2,6 +2,10 @@
 // gathers them in a block that goes to the file when it is full, when the channel closes, and at
 // every end of the run, a terminating signal included. A full disk ends the run with error 61
 // after every byte that fit is in the file.
+//
+// A refused write is reported at the place of the piece its first refused byte belongs to, as if
+// every piece had gone to the file the moment it was made: the title and the headings are marked
+// where they start and end in the block, and every other byte is an entry line's.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +24,9 @@ class OutputChannel {
  public:
   // Large, so that the file is written seldom.
   static constexpr std::size_t kDefaultBlock = 1024 * 1024;
+  // No marked piece is shorter: a block holds at most block / kShortestMarkedPiece of them whole,
+  // and one more at either end.
+  static constexpr std::size_t kShortestMarkedPiece = 64;
 
   OutputChannel(FileSystem& files, int handle, std::size_t block_size);
   ~OutputChannel();
@@ -52,6 +59,17 @@ class OutputChannel {
     publish_fill(fill_ + n);
   }
 
+  // The bytes written from begin_piece to end_piece are one piece of the listing, reported at
+  // `place` when a write is refused; pieces do not nest.
+  void begin_piece(Location place) {
+    marks_[mark_count_] = Mark{static_cast<std::uint32_t>(fill_), 0, place};
+    piece_open_ = true;
+  }
+  void end_piece() {
+    marks_[mark_count_++].end = static_cast<std::uint32_t>(fill_);
+    piece_open_ = false;
+  }
+
   // Writes the gathered bytes to the file.
   void flush();
   // Flushes and closes the file. Returns the first failure (number 0 for none), with the place
@@ -61,7 +79,8 @@ class OutputChannel {
  private:
   void write_through(std::string_view bytes);
   void write_now();
-  [[noreturn]] void fail(int number);
+  Location place_of(std::size_t offset) const;
+  [[noreturn]] void fail(int number, std::size_t offset);
   void publish_fill(std::size_t fill) {
     fill_ = fill;
     std::atomic_signal_fence(std::memory_order_release);
@@ -77,6 +96,17 @@ class OutputChannel {
   std::size_t fill_ = 0;
   std::uint16_t column_ = 0;
   PendingOutput pending_;
+
+  // The marked pieces in the block, in order; the last one is still being written while
+  // piece_open_ (its end is not set yet).
+  struct Mark {
+    std::uint32_t start;
+    std::uint32_t end;
+    Location place;
+  };
+  std::unique_ptr<Mark[]> marks_;
+  std::size_t mark_count_ = 0;
+  bool piece_open_ = false;
 };
 
 }  // namespace vornak

@@ -46,12 +46,21 @@ int run_to_the_end(RunScreen& screen, ChannelSet& channels, const std::function<
     status = error.number;
     if (ended_by != nullptr) *ended_by = error;
   };
+  // What the listing holds was made before the error: a refusal to take it came first.
+  auto first_fault = [&](const RunError& error) {
+    try {
+      channels.flush_outputs();
+    } catch (const RunError& write_error) {
+      return write_error;
+    }
+    return error;
+  };
   try {
     program();
   } catch (const RunError& error) {
-    end_with(error);
+    end_with(first_fault(error));
   } catch (const std::bad_alloc&) {
-    end_with(out_of_memory());
+    end_with(first_fault(out_of_memory()));
   }
   channels.close_all_channels();
   screen.finish();

@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                     index_of(dir, kRecord);
                     fs::create_symlink("/dev/full", dir / "VORNAK.LST");
                   },
-                  61, "Error 61  at pgm-ctr: 280",
-                  "VORNAK.LST: No space left on device (error 61 at 280)"},
+                  61, "Error 61  at pgm-ctr: 200",
+                  "VORNAK.LST: No space left on device (error 61 at 200)"},
         FaultCase{"TwoIndexesInOtherCases",
                   [](const ScratchDirectory& dir) {
                     write_file(dir / "vornak.idx", kRecord);
