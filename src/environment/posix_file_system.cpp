@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "environment/diagnostic.h"
 
@@ -52,8 +53,15 @@ std::vector<std::string> case_variants(const std::string& directory, const std::
   return found;
 }
 
-void PosixFileSystem::opened(int handle, const std::string& name) {
-  open_[handle] = OpenFile{name};
+void PosixFileSystem::opened(int handle, OpenFile file) {
+  open_[handle] = std::move(file);
+}
+
+bool PosixFileSystem::is_open_for_reading(const struct stat& info) const {
+  return std::any_of(open_.begin(), open_.end(), [&](const auto& entry) {
+    const OpenFile& file = entry.second;
+    return file.reading && file.device == info.st_dev && file.inode == info.st_ino;
+  });
 }
 
 void PosixFileSystem::refused(int err, int handle) {
@@ -87,13 +95,14 @@ int PosixFileSystem::open_for_reading(const std::string& name) {
   }
   // A directory opens for reading on POSIX; as an index it is refused like an unreadable file.
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) info = {};
+  if (S_ISDIR(info.st_mode)) {
     ::close(fd);
     note_system_refusal(EISDIR, real_name);
     return -EISDIR;
   }
   note_index_name(real_name);
-  opened(fd, real_name);
+  opened(fd, OpenFile{real_name, true, info.st_dev, info.st_ino});
   return fd;
 }
 
@@ -103,13 +112,29 @@ int PosixFileSystem::create_for_writing(const std::string& name) {
     std::vector<std::string> variants = case_variants(".", name);
     if (variants.size() == 1) real_name = variants.front();
   }
-  int fd = ::open(real_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Opened first and emptied once it is known not to be a file the run reads: the index may be
+  // behind the name, through a symbolic or a hard link.
+  int fd = ::open(real_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     int err = errno;
     note_system_refusal(err, real_name);
     return -err;
   }
-  opened(fd, real_name);
+  struct stat info {};
+  int err = ::fstat(fd, &info) == 0 ? 0 : errno;
+  if (err == 0 && is_open_for_reading(info)) {
+    ::close(fd);
+    note_system_refusal(EACCES, real_name, "is the index itself");
+    return -EACCES;
+  }
+  // Only a regular file has bytes to empty; a pipe or a device is written as it is.
+  if (err == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) err = errno;
+  if (err != 0) {
+    ::close(fd);
+    note_system_refusal(err, real_name);
+    return -err;
+  }
+  opened(fd, OpenFile{real_name});
   return fd;
 }
 

@@ -4,6 +4,8 @@
 // is taken.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,7 +19,8 @@ class PosixFileSystem final : public FileSystem {
  public:
   int open_for_reading(const std::string& name) override;
   // Replaces, in place, the one file whose name equals `name` without regard to case when the
-  // exact name is missing; otherwise creates (or empties) `name` itself.
+  // exact name is missing; otherwise creates (or empties) `name` itself. A name that leads to a
+  // file open for reading (through a link) is refused with EACCES before anything is emptied.
   int create_for_writing(const std::string& name) override;
   long read(int handle, void* buffer, std::size_t size) override;
   long write(int handle, const void* buffer, std::size_t size) override;
@@ -27,9 +30,13 @@ class PosixFileSystem final : public FileSystem {
  private:
   struct OpenFile {
     std::string name;
+    bool reading = false;
+    dev_t device = 0;  // for reading: the file itself
+    ino_t inode = 0;
   };
   void refused(int err, int handle);
-  void opened(int handle, const std::string& name);
+  void opened(int handle, OpenFile file);
+  bool is_open_for_reading(const struct stat& info) const;
 
   std::map<int, OpenFile> open_;
 };

@@ -167,6 +167,29 @@ TEST(DiagnosticPlaceTest, AnIndexThatCannotBeReadAgainGetsTheByteOnly) {
             "at 220)\n");
 }
 
+// A listing name that leads to the index, through either kind of link, is refused before
+// anything is emptied: the index keeps its bytes and its modification time.
+TEST(ListingIsTheIndexTest, RefusedWithTheIndexUntouched) {
+  for (bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    ScratchDirectory dir;
+    const std::string index = made_up_index(2000);
+    write_file(dir / "VORNAK.IDX", index);
+    const auto modified = fs::last_write_time(dir / "VORNAK.IDX");
+    if (hard)
+      fs::create_hard_link(dir / "VORNAK.IDX", dir / "VORNAK.LST");
+    else
+      fs::create_symlink("VORNAK.IDX", dir / "VORNAK.LST");
+    RunResult run = run_program_in(dir);
+    EXPECT_EQ(run.exit_status, 75);
+    EXPECT_EQ(run.screen, screen_before_report() + "\nError 75  at pgm-ctr: 190\n");
+    EXPECT_EQ(read_file(dir / "screen.err"),
+              "vornak-convert: VORNAK.LST: is the index itself (error 75 at 190)\n");
+    EXPECT_TRUE(read_file(dir / "VORNAK.IDX") == index);
+    EXPECT_EQ(fs::last_write_time(dir / "VORNAK.IDX"), modified);
+  }
+}
+
 // ---- Names as an old disk had them ----
 
 TEST(CaseVariantTest, ALowerCaseIndexIsTakenAndTheListingWrittenInCapitals) {
