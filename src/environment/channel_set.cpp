@@ -53,7 +53,7 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
       for_input ? files_.open_for_reading(file_name) : files_.create_for_writing(file_name);
   if (handle < 0) {
     text_space().give(kRecordSize);
-    raise_error(error_for_errno(-handle));
+    raise_error(for_input ? error_for_errno(-handle) : error_for_creating(-handle));
   }
   auto channel = std::make_unique<Open>();
   channel->number = static_cast<std::int16_t>(number);

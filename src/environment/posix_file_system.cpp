@@ -101,7 +101,7 @@ int PosixFileSystem::open_for_reading(const std::string& name) {
     note_system_refusal(EISDIR, real_name);
     return -EISDIR;
   }
-  note_index_name(real_name);
+  note_index_file(real_name, fd);
   opened(fd, OpenFile{real_name, true, info.st_dev, info.st_ino});
   return fd;
 }
@@ -117,7 +117,8 @@ int PosixFileSystem::create_for_writing(const std::string& name) {
   int fd = ::open(real_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     int err = errno;
-    note_system_refusal(err, real_name);
+    note_system_refusal(err, real_name,
+                        err == ENOENT ? "a directory of its path does not exist" : "");
     return -err;
   }
   struct stat info {};

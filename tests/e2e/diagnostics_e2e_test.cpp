@@ -80,6 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::create_directory(dir / "VORNAK.LST");
                   },
                   75, "Error 75  at pgm-ctr: 190", "VORNAK.LST: Is a directory (error 75 at 190)"},
+        // The listing's name leads into a directory that is not there.
+        FaultCase{"ListingIntoAMissingDirectory",
+                  [](const ScratchDirectory& dir) {
+                    index_of(dir, kRecord);
+                    fs::create_symlink("nodir/VORNAK.LST", dir / "VORNAK.LST");
+                  },
+                  76, "Error 76  at pgm-ctr: 190",
+                  "VORNAK.LST: a directory of its path does not exist (error 76 at 190)"},
         FaultCase{"DiskFull",
                   [](const ScratchDirectory& dir) {
                     index_of(dir, kRecord);
