@@ -63,23 +63,24 @@ void OutputChannel::fail(int number, std::size_t offset) {
   raise_error(number);
 }
 
-// Each write() and what it changes of the signal handler's view happen with the end signals
-// held: the handler then sees either the bytes before the call or those left after it, so no
-// byte goes to the file twice, on a pipe either.
+// An end signal makes a blocked write() return: the bytes it took are counted before the run
+// ends, so that the ending writes only those after them.
 void OutputChannel::write_now() {
+  end_run_if_signalled();
   if (failed_) return;
   std::size_t done = 0;
   while (done < fill_) {
-    EndSignalsHeld held;
     long wrote = files_.write(handle_, block_.get() + done, fill_ - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+      pending_.filling.data.store(block_.get() + done, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_release);
+      pending_.filling.size.store(fill_ - done, std::memory_order_relaxed);
+    }
+    end_run_if_signalled();
     if (wrote == -EINTR) continue;
     if (wrote <= 0) fail(wrote == 0 ? kDiskFull : error_for_errno(static_cast<int>(-wrote)), done);
-    done += static_cast<std::size_t>(wrote);
-    pending_.filling.data.store(block_.get() + done, std::memory_order_relaxed);
-    std::atomic_signal_fence(std::memory_order_release);
-    pending_.filling.size.store(fill_ - done, std::memory_order_relaxed);
   }
-  EndSignalsHeld held;
   pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
   publish_fill(0);
   // A piece still being written goes on at the next block's start.
