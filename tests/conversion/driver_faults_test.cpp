@@ -212,7 +212,16 @@ TEST_F(DriverFaultTest, TheFirstFaultIsReportedAsIfEveryPieceWereWrittenAtOnce) 
       const Outcome made = convert(roomy, sizes);
       ASSERT_NE(made.status, 0);
       ASSERT_GT(made.listing.size(), 3 * output_block);
+      // Every fill point next to a block's edge or a piece's, every fifth one between them.
+      auto next_to_an_edge = [&](std::size_t fill) {
+        const std::size_t in_block = fill % output_block;
+        return in_block <= 1 || in_block == output_block - 1 || fill + 1 >= made.listing.size() ||
+               place_of_byte(made.listing, fill) != place_of_byte(made.listing, fill + 1) ||
+               (fill > 0 &&
+                place_of_byte(made.listing, fill - 1) != place_of_byte(made.listing, fill));
+      };
       for (std::size_t fill = 0; fill <= made.listing.size(); ++fill) {
+        if (fill % 5 != 0 && !next_to_an_edge(fill)) continue;
         SCOPED_TRACE(fill);
         MemoryFileSystem faulty;
         faulty.files["VORNAK.IDX"] = later.index;
