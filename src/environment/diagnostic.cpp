@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "environment/end_signals.h"
+
 namespace vornak {
 
 namespace {
@@ -219,6 +221,7 @@ void write_diagnostics(const RunError* error) {
   std::size_t left = text.size();
   while (left > 0) {
     ssize_t wrote = ::write(STDERR_FILENO, data, left);
+    end_run_if_signalled();
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) return;  // standard error does not work either
     data += wrote;

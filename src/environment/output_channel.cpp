@@ -16,7 +16,7 @@ OutputChannel::OutputChannel(FileSystem& files, int handle, std::size_t block_si
       handle_(handle),
       block_size_(block_size),
       block_(std::make_unique_for_overwrite<char[]>(block_size)),
-      marks_(std::make_unique_for_overwrite<Mark[]>(block_size / kShortestMarkedPiece + 2)) {
+      marks_(std::make_unique_for_overwrite<Mark[]>(marks_for(block_size))) {
   pending_.descriptor = files_.native_descriptor(handle_);
   pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
   if (pending_.descriptor >= 0) publish_pending_output(&pending_);

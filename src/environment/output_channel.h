@@ -27,6 +27,10 @@ class OutputChannel {
   // No marked piece is shorter: a block holds at most block / kShortestMarkedPiece of them whole,
   // and one more at either end.
   static constexpr std::size_t kShortestMarkedPiece = 64;
+  // What a channel with blocks of `block_size` takes: its block and the room for its marks.
+  static constexpr std::size_t memory_for(std::size_t block_size) {
+    return block_size + marks_for(block_size) * sizeof(Mark);
+  }
 
   OutputChannel(FileSystem& files, int handle, std::size_t block_size);
   ~OutputChannel();
@@ -104,6 +108,9 @@ class OutputChannel {
     std::uint32_t end;
     Location place;
   };
+  static constexpr std::size_t marks_for(std::size_t block_size) {
+    return block_size / kShortestMarkedPiece + 2;
+  }
   std::unique_ptr<Mark[]> marks_;
   std::size_t mark_count_ = 0;
   bool piece_open_ = false;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "environment/diagnostic.h"
+#include "environment/end_signals.h"
 
 namespace vornak {
 namespace {
@@ -26,6 +27,15 @@ bool same_without_case(const std::string& a, const std::string& b) {
 bool exists(const std::string& name) {
   struct stat info {};
   return ::lstat(name.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// A FIFO's opening waits for the other end: an end signal makes it return, and ends the run.
+int open_file(const std::string& name, int flags) {
+  for (;;) {
+    int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EINTR) return fd;
+    end_run_if_signalled();
+  }
 }
 
 // "a, b and c"
@@ -72,7 +82,7 @@ void PosixFileSystem::refused(int err, int handle) {
 
 int PosixFileSystem::open_for_reading(const std::string& name) {
   std::string real_name = name;
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_file(name, O_RDONLY);
   if (fd < 0 && errno == ENOENT && name.find('/') == std::string::npos) {
     std::vector<std::string> variants = case_variants(".", name);
     if (variants.size() > 1) {
@@ -83,7 +93,7 @@ int PosixFileSystem::open_for_reading(const std::string& name) {
     }
     if (variants.size() == 1) {
       real_name = variants.front();
-      fd = ::open(real_name.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = open_file(real_name, O_RDONLY);
     } else {
       errno = ENOENT;
     }
@@ -114,7 +124,7 @@ int PosixFileSystem::create_for_writing(const std::string& name) {
   }
   // Opened first and emptied once it is known not to be a file the run reads: the index may be
   // behind the name, through a symbolic or a hard link.
-  int fd = ::open(real_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  int fd = open_file(real_name, O_WRONLY | O_CREAT);
   if (fd < 0) {
     int err = errno;
     note_system_refusal(err, real_name,

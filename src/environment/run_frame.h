@@ -20,9 +20,10 @@ namespace vornak {
 inline constexpr int kRefusedStatus = 1;
 
 // The memory the run needs beyond its code: the index's block with its slack, the listing's block
-// and the text space.
-inline constexpr std::size_t kWorkingMemory = InputChannel::kDefaultBlock + InputChannel::kSlack +
-                                              OutputChannel::kDefaultBlock + TextSpace::kBudget;
+// with its marks, and the text space.
+inline constexpr std::size_t kWorkingMemory =
+    InputChannel::kDefaultBlock + InputChannel::kSlack +
+    OutputChannel::memory_for(OutputChannel::kDefaultBlock) + TextSpace::kBudget;
 
 // What the frame needs of the screen.
 class RunScreen {

@@ -260,6 +260,32 @@ INSTANTIATE_TEST_SUITE_P(Robustness, EndSignalWithAStoppedReaderTest,
                                            SignalCase{"Quit", SIGQUIT, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A FIFO in the index's or the listing's place with no one at its other end: the program waits
+// in its opening, and an end signal ends it there, by that signal.
+TEST(EndSignalWhileOpeningTest, AFifoWithNoOneAtTheOtherEndDoesNotHoldTheEnd) {
+  for (const char* fifo : {"VORNAK.IDX", "VORNAK.LST"}) {
+    SCOPED_TRACE(fifo);
+    ScratchDirectory dir;
+    if (std::string(fifo) != "VORNAK.IDX") write_file(dir / "VORNAK.IDX", made_up_index(10));
+    ASSERT_EQ(mkfifo((dir / fifo).c_str(), 0600), 0);
+    ChildSetup setup;
+    setup.dir = dir.path();
+    ChildProcess child(spawn_program(setup));
+    int asleep = 0;
+    for (int look = 0; look < 2000 && asleep < 5; ++look) {
+      asleep = process_state(child.pid()) == 'S' ? asleep + 1 : 0;
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(asleep, 5) << "the program never waited on the FIFO";
+    kill(child.pid(), SIGTERM);
+    ChildEnd end = child.wait_for_end(10s);
+    EXPECT_TRUE(end.killed_by(SIGTERM)) << "status " << end.status;
+    // Ended by the signal, not by an error of the interrupted opening.
+    EXPECT_EQ(screen_of(dir.path()).find("Error"), std::string::npos) << screen_of(dir.path());
+    EXPECT_EQ(read_file(dir / "screen.err"), "");
+  }
+}
+
 // ---- The terminal hangs up while the program waits for the key ----
 
 struct HangUpCase {
