@@ -1,8 +1,8 @@
 // The whole conversion on arbitrary bytes as the index, on in-memory files with small blocks.
 // Every input must end with the complete listing or with a numbered error, leave the text space
 // and the file handles as it found them, and write no more than a bounded listing. The same input
-// is then run again with faults (a read error, a disk that fills up, both with short reads and
-// the listing written behind), whose runs must give a prefix of the clean run's listing. The record
+// is then run again with faults (a read error, a disk that fills up, both with short reads),
+// whose runs must give a prefix of the clean run's listing. The record
 // loop, with its fast path for the common record, must also leave byte for byte the listing and
 // the error of a plain loop of the field readers and the writer.
 #include <algorithm>
