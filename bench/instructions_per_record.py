@@ -2,10 +2,8 @@
 """Instructions a record: the program under callgrind on one index, its total instruction count
 divided by the index's record count, and the functions that take the most.
 
-The run is pinned to one CPU with taskset (where it is installed), so that a program that starts
-its helper thread only where it may use two CPUs or more runs its one-thread main line. Should it
-start a thread all the same, the count is that of all threads together; the most threads seen is
-reported beside it. Standard input is at its end, as in every other run of the benchmark.
+The run is pinned to one CPU with taskset (where it is installed). Should the program start a
+thread, the count is that of all threads together; the most threads seen is reported beside it. Standard input is at its end, as in every other run of the benchmark.
 
 whole_program_bench.py calls measure(); run alone, this prints the same lines for one directory:
 

@@ -1,8 +1,8 @@
 // The whole conversion on arbitrary bytes as the index, on in-memory files with small blocks.
 // Every input must end with the complete listing or with a numbered error, leave the text space
 // and the file handles as it found them, and write no more than a bounded listing. The same input
-// is then run again with faults (a read error, a disk that fills up, both with short reads and
-// the listing written behind), whose runs must give a prefix of the clean run's listing. The record
+// is then run again with faults (a read error, a disk that fills up, both with short reads),
+// whose runs must give a prefix of the clean run's listing. The record
 // loop, with its fast path for the common record, must also leave byte for byte the listing and
 // the error of a plain loop of the field readers and the writer.
 #include <algorithm>
@@ -52,7 +52,6 @@ struct Faults {
   std::size_t largest_read = static_cast<std::size_t>(-1);
   long read_error_after = -1;
   long disk_capacity = -1;
-  bool background_io = false;
 };
 
 struct Outcome {
@@ -78,7 +77,6 @@ Outcome convert(std::string_view index, const Faults& faults) {
   files.largest_read = faults.largest_read;
   files.read_error_after = faults.read_error_after;
   files.disk_capacity = faults.disk_capacity;
-  files.background_io = faults.background_io;
   QuietTerminal terminal;
   FixedClock clock;
   {
@@ -149,8 +147,8 @@ void check_faulty_runs(std::string_view index, const Outcome& clean) {
   // A read error past some byte: 72 (or a pending 6 in its place), unless the run had finished
   // with the bytes before it.
   long after = static_cast<long>(index.size() * last / 256);
-  Outcome read_error = convert(
-      index, Faults{.largest_read = short_read, .read_error_after = after, .background_io = true});
+  Outcome read_error =
+      convert(index, Faults{.largest_read = short_read, .read_error_after = after});
   check_prefix(clean, read_error, "read error");
   if (read_error.status != clean.status && !one_of(read_error.status, {72, 6}))
     fail("a read error gave", std::to_string(read_error.status));
@@ -160,8 +158,7 @@ void check_faulty_runs(std::string_view index, const Outcome& clean) {
   // A disk that holds fewer bytes than the listing: exactly the bytes that fit, and error 61
   // (a run that failed anyway keeps its own error; the flush at the end ignores the full disk).
   long capacity = static_cast<long>(clean.listing.size() * first / 256);
-  Outcome full_disk = convert(
-      index, Faults{.largest_read = short_read, .disk_capacity = capacity, .background_io = true});
+  Outcome full_disk = convert(index, Faults{.largest_read = short_read, .disk_capacity = capacity});
   check_prefix(clean, full_disk, "full disk");
   if (full_disk.listing.size() != static_cast<std::size_t>(capacity))
     fail("a full disk kept", std::to_string(full_disk.listing.size()));

@@ -158,5 +158,6 @@ int main(int argc, char** argv) {
       },
       &ended_by);
   end_with_diagnostics(console, ended_by ? &*ended_by : nullptr);
+  end_run_if_signalled();  // one that came as the run ended still ends the process
   return status;
 }

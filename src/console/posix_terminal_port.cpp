@@ -74,12 +74,15 @@ void PosixTerminalPort::write(std::string_view bytes) {
   }
   while (!bytes.empty()) {
     ssize_t wrote = ::write(output_, bytes.data(), bytes.size());
+    if (wrote > 0) bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    // An end signal makes a blocked call return: the run ends here then.
+    end_run_if_signalled();
+    if (wrote > 0) continue;
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {  // the screen is gone; the run goes on without it
       if (write_fault_ == 0) write_fault_ = wrote < 0 ? errno : ENOSPC;
       return;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }
 }
 
@@ -89,12 +92,14 @@ int PosixTerminalPort::read_byte(int timeout_ms) {
     if (wait_first) {
       pollfd ready{input_, POLLIN, 0};
       int count = poll(&ready, 1, timeout_ms);
+      end_run_if_signalled();
       if (count < 0 && errno == EINTR) continue;
       if (count == 0) return kTimedOut;
       if (count < 0) break;
     }
     unsigned char byte = 0;
     ssize_t got = ::read(input_, &byte, 1);
+    end_run_if_signalled();
     if (got == 1) return byte;
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // a non-blocking input

@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "console/key_decoder.h"
+#include "environment/end_signals.h"
 
 namespace vornak {
 namespace {
@@ -11,7 +12,11 @@ int decode_key(TerminalPort& port) {
   int byte = port.read_byte(TerminalPort::kWaitForever);
   if (byte < 0) return 0;
   if (!port.input_is_terminal()) return byte;
-  if (int signal_number = port.signal_of_key(byte)) std::raise(signal_number);
+  // The interrupt or quit key ends the program here, before anything is opened.
+  if (int signal_number = port.signal_of_key(byte)) {
+    std::raise(signal_number);
+    end_run_if_signalled();
+  }
   KeyDecoder decoder;
   while (decoder.feed(static_cast<std::uint8_t>(byte)) == KeyDecoder::Step::more) {
     byte = port.read_byte(kSequenceFollowMs);

@@ -13,6 +13,10 @@ namespace {
 constexpr std::string_view kTitleMiddle = " PUBLIC DOMAIN LISTING AS OF ";
 constexpr std::string_view kNote = "NOTE: Type B is Binary; Type A is ASCII";
 static_assert(kHeadingRule.size() == 46);
+// The title and the headings are the listing's marked pieces.
+static_assert(kTitleMiddle.size() + 10 + kNote.size() + 3 * 2 >=
+              OutputChannel::kShortestMarkedPiece);
+static_assert(kHeadingBytesBesidesPair >= OutputChannel::kShortestMarkedPiece);
 
 constexpr int kJoinTooLong = 15;
 
@@ -49,17 +53,22 @@ std::string_view ListingWriter::date_text() {
 }
 
 void ListingWriter::write_title() {
-  write(title_host_name_);
-  write(kTitleMiddle);
-  write(date_text());
-  end_line();
-  end_line();
-  write(kNote);
-  end_line();
+  OutputChannel& out = channels_.output(channel_);
+  std::string_view date = date_text();
+  out.begin_piece(Location::title);
+  out.write_text(title_host_name_);
+  out.write_text(kTitleMiddle);
+  out.write_text(date);
+  out.write_line_end();
+  out.write_line_end();
+  out.write_text(kNote);
+  out.write_line_end();
+  out.end_piece();
 }
 
 void write_directory_heading(OutputChannel& out, std::string_view dir_prefix,
                              std::string_view dir_name) {
+  out.begin_piece(Location::directory_heading);
   out.write_line_end();
   out.write_text(kDirectoryLabel);
   out.write_text(dir_prefix);
@@ -69,6 +78,7 @@ void write_directory_heading(OutputChannel& out, std::string_view dir_prefix,
   out.write_line_end();
   out.write_text(kHeadingRule);
   out.write_line_end();
+  out.end_piece();
 }
 
 void ListingWriter::write_directory_heading(const IndexRecord& record) {

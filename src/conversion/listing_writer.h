@@ -56,8 +56,6 @@ class ListingWriter {
   std::string_view date_text();
 
  private:
-  void write(std::string_view piece) { channels_.write_text(channel_, piece); }
-  void end_line() { channels_.write_line_end(channel_); }
   std::string_view join_blank_and(const Text& description);
 
   ChannelSet& channels_;

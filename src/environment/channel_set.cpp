@@ -15,13 +15,6 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// A helper thread writes the listing behind only where another CPU can run it: on one CPU it
-// would only take turns with the main line.
-bool helper_pays(const FileSystem& files, int handle) {
-  static const bool several_cpus = usable_cpus() >= 2;
-  return several_cpus && files.allows_background_io(handle);
-}
-
 }  // namespace
 
 ChannelSet::~ChannelSet() {
@@ -60,7 +53,7 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
       for_input ? files_.open_for_reading(file_name) : files_.create_for_writing(file_name);
   if (handle < 0) {
     text_space().give(kRecordSize);
-    raise_error(error_for_errno(-handle));
+    raise_error(for_input ? error_for_errno(-handle) : error_for_creating(-handle));
   }
   auto channel = std::make_unique<Open>();
   channel->number = static_cast<std::int16_t>(number);
@@ -73,8 +66,7 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
       throw;
     }
   } else {
-    channel->output =
-        std::make_unique<OutputChannel>(files_, handle, sizes_.output, helper_pays(files_, handle));
+    channel->output = std::make_unique<OutputChannel>(files_, handle, sizes_.output);
   }
   if (number >= 0 && number < kDirectNumbers) by_number_[number] = channel.get();
   open_.push_back(std::move(channel));
@@ -92,9 +84,9 @@ void ChannelSet::close_channel(int number) {
   raise_error(failure.number);
 }
 
-void ChannelSet::settle_writes() {
+void ChannelSet::flush_outputs() {
   for (const auto& channel : open_)
-    if (channel->output != nullptr) channel->output->settle();
+    if (channel->output != nullptr) channel->output->flush();
 }
 
 void ChannelSet::close_all_channels() {

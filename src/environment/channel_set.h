@@ -57,9 +57,10 @@ class ChannelSet {
   void write_line_end(int number) { output(number).write_line_end(); }
   void advance_to_column(int number, int n) { output(number).advance_to_column(n); }
 
-  // Waits for the blocks being written behind; the first write that failed is raised here. The
-  // run's end on another error calls it first, so that a failed write stays the first fault.
-  void settle_writes();
+  // Writes what every output channel holds; the first refusal is raised here. The run's end on
+  // another error calls it first: the bytes were made before that error, so a refusal to take
+  // them is the run's first fault.
+  void flush_outputs();
 
   // Closing a number that is not open does nothing.
   void close_channel(int number);

@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+
+#include "environment/end_signals.h"
 
 namespace vornak {
 
@@ -24,12 +25,11 @@ struct Refusal {
   std::string reason;
 };
 
-// The file layer notes from the write-behind thread too.
-std::mutex notes_mutex;
 bool index_fault_noted = false;
 std::uint64_t index_fault_byte = 0;
 std::string index_fault_what;
 std::string index_name;
+int index_descriptor = -1;  // a copy of the index's, kept to the end of the run
 std::vector<Refusal> refusals;
 int screen_errno = 0;
 
@@ -45,58 +45,53 @@ std::string with_errno_words(int err) {
   return std::strerror(err);
 }
 
-// The error that a refusal of the system becomes in the report.
-int error_for_refusal(int err) {
-  return error_for_errno(err);
+// True when a refusal of the system may have become the error: at an opening, or at a creation.
+bool refusal_became(int err, int number) {
+  return error_for_errno(err) == number || error_for_creating(err) == number;
 }
 
 }  // namespace
 
 void note_index_fault(std::uint64_t byte, std::string_view what) {
-  std::lock_guard lock(notes_mutex);
   if (index_fault_noted) return;
   index_fault_noted = true;
   index_fault_byte = byte;
   index_fault_what = printable(what);
 }
 
-void note_index_name(std::string_view name) {
-  std::lock_guard lock(notes_mutex);
+void note_index_file(std::string_view name, int descriptor) {
   index_name = name;
+  if (index_descriptor >= 0) ::close(index_descriptor);
+  index_descriptor = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
 }
 
 void note_system_refusal(int err, std::string_view file_name, std::string_view reason) {
-  std::lock_guard lock(notes_mutex);
   if (refusals.size() == kRefusalsKept) return;
   refusals.push_back(Refusal{err, printable(file_name), std::string(reason)});
 }
 
 void note_screen_fault(int err) {
-  std::lock_guard lock(notes_mutex);
   if (screen_errno == 0) screen_errno = err;
 }
 
 void reset_diagnostics() {
-  std::lock_guard lock(notes_mutex);
   index_fault_noted = false;
   index_fault_byte = 0;
   index_fault_what.clear();
   index_name.clear();
+  if (index_descriptor >= 0) ::close(index_descriptor);
+  index_descriptor = -1;
   refusals.clear();
   screen_errno = 0;
 }
 
-std::uint64_t line_of_byte(const std::string& file_name, std::uint64_t byte) {
-  if (byte == 0) return 0;
-  // Non-blocking, so that a pipe in the file's place cannot hold the end of the run.
-  int fd = ::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 0;
+std::uint64_t line_of_byte(int fd, std::uint64_t byte) {
+  if (byte == 0 || fd < 0) return 0;
+  // Only a regular file can be read again; a pipe's bytes are gone.
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uint64_t>(info.st_size) < byte - 1) {
-    ::close(fd);
+      static_cast<std::uint64_t>(info.st_size) < byte - 1)
     return 0;
-  }
   // Line ends among the bytes before the one asked for; a CR there ends a line unless an LF
   // follows it (the byte asked for included). LFs are counted a block at a time, CRs found by
   // memchr: a gigabyte takes a fraction of a second.
@@ -109,7 +104,7 @@ std::uint64_t line_of_byte(const std::string& file_name, std::uint64_t byte) {
   while (!reached) {
     std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, byte - seen));
-    ssize_t got = ::read(fd, buffer, want);
+    ssize_t got = ::pread(fd, buffer, want, static_cast<off_t>(seen));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     const auto size = static_cast<std::size_t>(got);
@@ -130,7 +125,6 @@ std::uint64_t line_of_byte(const std::string& file_name, std::uint64_t byte) {
     seen += size;
     reached = counted < size;
   }
-  ::close(fd);
   if (seen < before) return 0;              // the file is shorter than it was
   if (!reached && cr_waiting) ++line_ends;  // a CR was the file's last byte
   return line_ends + 1;
@@ -190,21 +184,20 @@ std::string_view error_meaning(int number) {
 }
 
 std::string diagnostic_line(const RunError& error) {
-  std::lock_guard lock(notes_mutex);
   std::string body;
   bool index_fault = error.number == 62 || error.number == 6;
   if (index_fault && index_fault_noted) {
     std::string name = index_name.empty() ? kDefaultIndexName : index_name;
     body = printable(name) + ": ";
     if (index_fault_byte != 0) {
-      std::uint64_t line = line_of_byte(name, index_fault_byte);
+      std::uint64_t line = line_of_byte(index_descriptor, index_fault_byte);
       std::string byte = "byte " + std::to_string(index_fault_byte);
       body += line != 0 ? "line " + std::to_string(line) + " (" + byte + "): " : byte + ": ";
     }
     body += index_fault_what;
   } else {
     for (const Refusal& refusal : refusals) {
-      if (error_for_refusal(refusal.err) != error.number) continue;
+      if (!refusal_became(refusal.err, error.number)) continue;
       body = refusal.file_name + ": " +
              (refusal.reason.empty() ? with_errno_words(refusal.err) : refusal.reason);
       break;
@@ -216,7 +209,6 @@ std::string diagnostic_line(const RunError& error) {
 }
 
 std::string screen_fault_line() {
-  std::lock_guard lock(notes_mutex);
   if (screen_errno == 0) return {};
   return std::string(kProgramName) +
          ": the screen could not be shown: " + with_errno_words(screen_errno) + "\n";
@@ -229,6 +221,7 @@ void write_diagnostics(const RunError* error) {
   std::size_t left = text.size();
   while (left > 0) {
     ssize_t wrote = ::write(STDERR_FILENO, data, left);
+    end_run_if_signalled();
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) return;  // standard error does not work either
     data += wrote;

@@ -20,8 +20,10 @@ inline constexpr const char kProgramName[] = "vornak-convert";
 // field that failed (0: not known), `what` the reason in words. Later notes are ignored.
 void note_index_fault(std::uint64_t byte, std::string_view what);
 
-// The name the index was really opened under (it may differ in case from the name asked for).
-void note_index_name(std::string_view name);
+// The name the index was really opened under (it may differ in case from the name asked for),
+// and its descriptor: a copy of it is kept, so that the line of a fault is counted in the file
+// the run read, whatever carries the index's name by then.
+void note_index_file(std::string_view name, int descriptor);
 
 // A refusal of the system: the errno value and the file it concerned. `reason` replaces the
 // system's own words where they would mislead (a name that matches several files).
@@ -40,10 +42,10 @@ std::string screen_fault_line();
 // Both lines, as they apply, to standard error. `error` is null after a complete run.
 void write_diagnostics(const RunError* error);
 
-// The 1-based line of the byte at 1-based position `byte` of `file_name`, counted by reading the
-// file again (LF, or a CR not followed by LF, ends a line); 0 when the file cannot be read again
-// as a regular file holding that byte's place.
-std::uint64_t line_of_byte(const std::string& file_name, std::uint64_t byte);
+// The 1-based line of the byte at 1-based position `byte` of the file open at `descriptor`,
+// counted by reading it again from its start without moving its offset (LF, or a CR not followed
+// by LF, ends a line); 0 when it is not a regular file holding that byte's place.
+std::uint64_t line_of_byte(int descriptor, std::uint64_t byte);
 
 // The error number's meaning in words, for a report without a file to name.
 std::string_view error_meaning(int number);

@@ -1,5 +1,6 @@
 #include "environment/end_signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,32 +28,14 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// A region's bytes at their own offset, or where the file stands; true when all of them went.
-bool write_region(int descriptor, const PendingOutput::Region& region) {
-  std::size_t size = region.size.load(std::memory_order_relaxed);
-  std::atomic_signal_fence(std::memory_order_acquire);
-  const char* data = region.data.load(std::memory_order_relaxed);
-  std::int64_t offset = region.offset.load(std::memory_order_relaxed);
-  if (offset < 0) return write_all(descriptor, data, size);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t wrote = ::pwrite(descriptor, data + done, size - done,
-                             static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-// Async-signal-safe: the block being written behind, then the block being filled, each where it
-// belongs; the second only when the first went whole, so that the file stays a prefix of the
-// listing.
+// Async-signal-safe: the block being filled, where the file stands.
 void flush_outputs() {
   for (auto& slot : outputs) {
     const PendingOutput* out = slot.load(std::memory_order_acquire);
     if (out == nullptr || out->failed.load(std::memory_order_acquire)) continue;
-    if (write_region(out->descriptor, out->writing)) write_region(out->descriptor, out->filling);
+    std::size_t size = out->filling.size.load(std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_acquire);
+    write_all(out->descriptor, out->filling.data.load(std::memory_order_relaxed), size);
   }
 }
 
@@ -67,10 +50,33 @@ void restore_terminal() {
   }
 }
 
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+// The end signals whose handler this program installed (not those ignored at the start).
+sigset_t handled_end_signals;
+
+// A pipe or FIFO whose reader has stopped must not hold the ending: the listing's descriptors
+// stop blocking (they are this program's own opens; on a regular file this changes nothing).
+void stop_blocking_outputs() {
+  for (auto& slot : outputs) {
+    const PendingOutput* out = slot.load(std::memory_order_acquire);
+    if (out == nullptr) continue;
+    int flags = fcntl(out->descriptor, F_GETFL);
+    if (flags >= 0) fcntl(out->descriptor, F_SETFL, flags | O_NONBLOCK);
+  }
+}
+
+// Only notes the signal (the first one), and makes the call now blocking or about to block on
+// the listing return.
 void on_end_signal(int signal_number) {
   int saved_errno = errno;
-  flush_outputs();
-  restore_terminal();
+  if (noted_end_signal == 0) noted_end_signal = signal_number;
+  stop_blocking_outputs();
+  errno = saved_errno;
+}
+
+[[noreturn]] void end_by(int signal_number) {
   // End by the same signal, with its default action.
   struct sigaction plain {};
   plain.sa_handler = SIG_DFL;
@@ -81,41 +87,59 @@ void on_end_signal(int signal_number) {
   sigaddset(&unblock, signal_number);
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signal_number);
-  errno = saved_errno;
+  _exit(128 + signal_number);  // not reached: the default action of every one of them ends
 }
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// A fault of the program itself: the same ending, in the handler.
+void on_fault_signal(int signal_number) {
+  flush_outputs();
+  restore_terminal();
+  end_by(signal_number);
+}
 
 }  // namespace
 
-EndSignalsHeld::EndSignalsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signal_number : kEndSignals) sigaddset(&held, signal_number);
-  pthread_sigmask(SIG_BLOCK, &held, &saved_);
-}
-
-EndSignalsHeld::~EndSignalsHeld() {
-  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-}
+volatile sig_atomic_t noted_end_signal = 0;
 
 void install_end_signal_handlers() {
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                     SIGBUS, SIGILL,  SIGFPE, SIGABRT};
-  struct sigaction action {};
-  action.sa_handler = on_end_signal;
-  sigfillset(&action.sa_mask);
-  for (int signal_number : kSignals) {
-    // A signal the caller ignores (nohup, a background job) stays ignored. (After exec, every
-    // other disposition is the default one.)
+  // A signal the caller ignores (nohup, a background job) stays ignored. (After exec, every
+  // other disposition is the default one.)
+  auto ignored = [](int signal_number) {
     struct sigaction found {};
-    if (sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
-        found.sa_handler == SIG_IGN)
-      continue;
-    sigaction(signal_number, &action, nullptr);
+    return sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
+           found.sa_handler == SIG_IGN;
+  };
+  sigemptyset(&handled_end_signals);
+  struct sigaction noting {};
+  noting.sa_handler = on_end_signal;
+  sigemptyset(&noting.sa_mask);
+  noting.sa_flags = 0;  // no SA_RESTART: a blocked call returns with EINTR
+  for (int signal_number : kEndSignals) {
+    if (ignored(signal_number)) continue;
+    sigaction(signal_number, &noting, nullptr);
+    sigaddset(&handled_end_signals, signal_number);
   }
+  struct sigaction ending {};
+  ending.sa_handler = on_fault_signal;
+  sigfillset(&ending.sa_mask);
+  for (int signal_number : kFaultSignals)
+    if (!ignored(signal_number)) sigaction(signal_number, &ending, nullptr);
   // A closed output pipe shows as a failed write, not as an end without the listing's flush.
   signal(SIGPIPE, SIG_IGN);
+}
+
+void end_run_by_signal() {
+  const int signal_number = noted_end_signal;
+  // A second end signal, during the last write or the terminal's restoring, ends it at once.
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  for (int other : kEndSignals)
+    if (sigismember(&handled_end_signals, other) == 1) sigaction(other, &plain, nullptr);
+  stop_blocking_outputs();
+  flush_outputs();
+  restore_terminal();
+  end_by(signal_number);
 }
 
 void publish_pending_output(const PendingOutput* output) {

@@ -1,6 +1,12 @@
 // Every end of the run takes the same care, a terminating signal and a fault of the program
 // included: the listing's gathered bytes go to the file, and the terminal gets its modes and its
-// cursor back. The handlers use only async-signal-safe calls over state published here.
+// cursor back.
+//
+// An end signal (INT, TERM, HUP, QUIT) is only noted by its handler, which is installed without
+// restarting calls: a read or a write that blocks on a pipe, a FIFO, a terminal or a device
+// returns, and the main line, which looks after every such call and at every block, ends the run
+// itself (end_run_if_signalled). A fault of the program (SEGV, BUS, ILL, FPE, ABRT) is ended in
+// its handler, with async-signal-safe calls over the state published here.
 #pragma once
 
 #include <signal.h>
@@ -11,38 +17,17 @@
 
 namespace vornak {
 
-// The listing's bytes not known to be in the file, as the handlers find them. The main line
-// changes them only while the end signals are held (see EndSignalsHeld), so a handler sees
-// either the state before a write() or the one after it.
+// The listing's bytes not yet handed to write(), as the ending finds them: no byte is handed to
+// it twice, on a pipe either.
 struct PendingOutput {
   struct Region {
     std::atomic<const char*> data{nullptr};
     std::atomic<std::size_t> size{0};
-    // Where the region's first byte belongs in the file; -1: right after the bytes already
-    // handed to write(), where the file stands.
-    std::atomic<std::int64_t> offset{-1};
   };
   int descriptor = -1;
-  // The block a helper thread is writing, on a regular file: the handler writes it again at its
-  // offset, which lands the same bytes where the helper puts them. Then the block being filled.
-  // On a pipe or a device there is no helper, and no byte once handed to write() is handed again.
-  Region writing;
   Region filling;
   // A write failed: what did not fit is dropped, and nothing more goes to the file.
   std::atomic<bool> failed{false};
-};
-
-// Holds the end signals back for the life of a scope: one arriving meanwhile is handled when the
-// scope ends.
-class EndSignalsHeld {
- public:
-  EndSignalsHeld();
-  ~EndSignalsHeld();
-  EndSignalsHeld(const EndSignalsHeld&) = delete;
-  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
-
- private:
-  sigset_t saved_;
 };
 
 // What gives the terminal back, as bytes to write and the modes to restore.
@@ -54,9 +39,21 @@ struct TerminalRestore {
   std::size_t byte_count = 0;
 };
 
-// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (flush, give back, end by the
-// same signal) and for the program's own faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT).
+// Installs the handlers for the end signals and for the program's own faults. A signal ignored
+// at the start stays ignored.
 void install_end_signal_handlers();
+
+// The end signal noted and not yet acted on, or 0.
+extern volatile sig_atomic_t noted_end_signal;
+[[noreturn]] void end_run_by_signal();
+
+// When an end signal has come: every published block written once (without waiting on a reader
+// that does not read), the terminal given back, and the process ended by that signal with its
+// default action, so that a second one ends it at once. Returns when none has come.
+inline void end_run_if_signalled() {
+  if (noted_end_signal != 0) [[unlikely]]
+    end_run_by_signal();
+}
 
 // Output blocks and the terminal, as the handlers find them. Publishing nullptr withdraws.
 void publish_pending_output(const PendingOutput* output);

@@ -147,4 +147,8 @@ int error_for_errno(int err) {
   }
 }
 
+int error_for_creating(int err) {
+  return err == ENOENT ? error_for_platform_code(kPathNotFound) : error_for_errno(err);
+}
+
 }  // namespace vornak

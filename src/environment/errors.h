@@ -70,5 +70,8 @@ int error_for_platform_code(int code);
 int error_for_critical_code(int code);
 // POSIX errno values, mapped through the two tables above (ENOSPC and EDQUOT: disk full, 61).
 int error_for_errno(int err);
+// The same for a refusal to create a file, where ENOENT can only mean that a directory of the
+// path is missing (76).
+int error_for_creating(int err);
 
 }  // namespace vornak

@@ -24,9 +24,6 @@ class FileSystem {
   // The operating system's descriptor behind a handle, for the signal-time flush; -1 when the
   // handle has none (an in-memory file).
   virtual int native_descriptor(int /*handle*/) const { return -1; }
-  // True when the handle's writes may be made from another thread (one call at a time, in order)
-  // while the other handles are used: the listing's channel then writes behind in a helper thread.
-  virtual bool allows_background_io(int /*handle*/) const { return false; }
 };
 
 }  // namespace vornak

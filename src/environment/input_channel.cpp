@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "environment/end_signals.h"
 #include "environment/errors.h"
 
 namespace vornak {
@@ -30,9 +31,12 @@ InputChannel::~InputChannel() {
 bool InputChannel::load_block() {
   if (data_ended_) return false;
   block_start_ += data_end_;
+  // An end signal makes a blocked read() return; the run ends here then.
   long got;
   do {
+    end_run_if_signalled();
     got = files_.read(handle_, block_.get(), block_size_);
+    end_run_if_signalled();
   } while (got == -EINTR);
   if (got < 0) fail_with_errno(got);
   const auto done = static_cast<std::size_t>(got);

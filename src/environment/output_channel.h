@@ -3,10 +3,9 @@
 // every end of the run, a terminating signal included. A full disk ends the run with error 61
 // after every byte that fit is in the file.
 //
-// On a regular file, where another CPU can run it, a helper thread writes each full block while
-// the next one is filled. A failed write is still the run's first fault: it is raised, with the
-// place where the block was handed over, when the next block is, when the channel closes, or when
-// the run ends on another error (see settle), and nothing after it reaches the file.
+// A refused write is reported at the place of the piece its first refused byte belongs to, as if
+// every piece had gone to the file the moment it was made: the title and the headings are marked
+// where they start and end in the block, and every other byte is an entry line's.
 #pragma once
 
 #include <cstddef>
@@ -17,20 +16,23 @@
 #include "environment/byte_copy.h"
 #include "environment/end_signals.h"
 #include "environment/errors.h"
-#include "environment/file_helper.h"
 #include "environment/file_system.h"
 
 namespace vornak {
 
 class OutputChannel {
  public:
-  // Large, so that the thread writing behind is woken seldom: on a virtual machine a wake-up
-  // costs tens of microseconds of the main line's time.
+  // Large, so that the file is written seldom.
   static constexpr std::size_t kDefaultBlock = 1024 * 1024;
+  // No marked piece is shorter: a block holds at most block / kShortestMarkedPiece of them whole,
+  // and one more at either end.
+  static constexpr std::size_t kShortestMarkedPiece = 64;
+  // What a channel with blocks of `block_size` takes: its block and the room for its marks.
+  static constexpr std::size_t memory_for(std::size_t block_size) {
+    return block_size + marks_for(block_size) * sizeof(Mark);
+  }
 
-  // `write_behind` asks for the helper thread; without one (or where none can be had) the
-  // channel writes each block itself.
-  OutputChannel(FileSystem& files, int handle, std::size_t block_size, bool write_behind);
+  OutputChannel(FileSystem& files, int handle, std::size_t block_size);
   ~OutputChannel();
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
@@ -61,20 +63,28 @@ class OutputChannel {
     publish_fill(fill_ + n);
   }
 
-  // Hands the gathered bytes to the file and waits until it has them.
+  // The bytes written from begin_piece to end_piece are one piece of the listing, reported at
+  // `place` when a write is refused; pieces do not nest.
+  void begin_piece(Location place) {
+    marks_[mark_count_] = Mark{static_cast<std::uint32_t>(fill_), 0, place};
+    piece_open_ = true;
+  }
+  void end_piece() {
+    marks_[mark_count_++].end = static_cast<std::uint32_t>(fill_);
+    piece_open_ = false;
+  }
+
+  // Writes the gathered bytes to the file.
   void flush();
-  // Waits for a block being written behind; its failure is raised here.
-  void settle();
   // Flushes and closes the file. Returns the first failure (number 0 for none), with the place
   // it is reported at; the channel is closed either way.
   RunError close();
 
  private:
   void write_through(std::string_view bytes);
-  void write_block();
   void write_now();
-  void hand_over();
-  [[noreturn]] void fail(int number);
+  Location place_of(std::size_t offset) const;
+  [[noreturn]] void fail(int number, std::size_t offset);
   void publish_fill(std::size_t fill) {
     fill_ = fill;
     std::atomic_signal_fence(std::memory_order_release);
@@ -91,13 +101,19 @@ class OutputChannel {
   std::uint16_t column_ = 0;
   PendingOutput pending_;
 
-  // Writing behind: the block the helper writes, where the block being filled starts in the
-  // file, and where the run stood when the block in flight was handed over.
-  std::unique_ptr<FileHelper> writer_;
-  std::unique_ptr<char[]> written_;
-  std::int64_t file_offset_ = 0;
-  Location handed_at_ = Location::start_up;
-  int fault_when_handed_ = 0;
+  // The marked pieces in the block, in order; the last one is still being written while
+  // piece_open_ (its end is not set yet).
+  struct Mark {
+    std::uint32_t start;
+    std::uint32_t end;
+    Location place;
+  };
+  static constexpr std::size_t marks_for(std::size_t block_size) {
+    return block_size / kShortestMarkedPiece + 2;
+  }
+  std::unique_ptr<Mark[]> marks_;
+  std::size_t mark_count_ = 0;
+  bool piece_open_ = false;
 };
 
 }  // namespace vornak

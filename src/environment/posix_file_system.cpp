@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "environment/diagnostic.h"
+#include "environment/end_signals.h"
 
 namespace vornak {
 namespace {
@@ -26,6 +28,15 @@ bool same_without_case(const std::string& a, const std::string& b) {
 bool exists(const std::string& name) {
   struct stat info {};
   return ::lstat(name.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// A FIFO's opening waits for the other end: an end signal makes it return, and ends the run.
+int open_file(const std::string& name, int flags) {
+  for (;;) {
+    int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EINTR) return fd;
+    end_run_if_signalled();
+  }
 }
 
 // "a, b and c"
@@ -58,23 +69,26 @@ std::vector<std::string> case_variants(const std::string& directory, const std::
   return found;
 }
 
-void PosixFileSystem::opened(int handle, const std::string& name) {
-  std::lock_guard lock(mutex_);
-  open_[handle] = OpenFile{name};
+void PosixFileSystem::opened(int handle, OpenFile file) {
+  open_[handle] = std::move(file);
+}
+
+bool PosixFileSystem::is_open_for_reading(const struct stat& info) const {
+  return std::any_of(open_.begin(), open_.end(), [&](const auto& entry) {
+    const OpenFile& file = entry.second;
+    return file.reading && file.device == info.st_dev && file.inode == info.st_ino;
+  });
 }
 
 void PosixFileSystem::refused(int err, int handle) {
   std::string name;
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = open_.find(handle); it != open_.end()) name = it->second.name;
-  }
+  if (auto it = open_.find(handle); it != open_.end()) name = it->second.name;
   note_system_refusal(err, name);
 }
 
 int PosixFileSystem::open_for_reading(const std::string& name) {
   std::string real_name = name;
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_file(name, O_RDONLY);
   if (fd < 0 && errno == ENOENT && name.find('/') == std::string::npos) {
     int list_error = 0;
     std::vector<std::string> variants = case_variants(".", name, list_error);
@@ -93,7 +107,7 @@ int PosixFileSystem::open_for_reading(const std::string& name) {
     }
     if (variants.size() == 1) {
       real_name = variants.front();
-      fd = ::open(real_name.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = open_file(real_name, O_RDONLY);
     } else {
       errno = ENOENT;
     }
@@ -105,13 +119,14 @@ int PosixFileSystem::open_for_reading(const std::string& name) {
   }
   // A directory opens for reading on POSIX; as an index it is refused like an unreadable file.
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) info = {};
+  if (S_ISDIR(info.st_mode)) {
     ::close(fd);
     note_system_refusal(EISDIR, real_name);
     return -EISDIR;
   }
-  note_index_name(real_name);
-  opened(fd, real_name);
+  note_index_file(real_name, fd);
+  opened(fd, OpenFile{real_name, true, info.st_dev, info.st_ino});
   return fd;
 }
 
@@ -131,13 +146,30 @@ int PosixFileSystem::create_for_writing(const std::string& name) {
     }
     if (variants.size() == 1) real_name = variants.front();
   }
-  int fd = ::open(real_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Opened first and emptied once it is known not to be a file the run reads: the index may be
+  // behind the name, through a symbolic or a hard link.
+  int fd = open_file(real_name, O_WRONLY | O_CREAT);
   if (fd < 0) {
     int err = errno;
+    note_system_refusal(err, real_name,
+                        err == ENOENT ? "a directory of its path does not exist" : "");
+    return -err;
+  }
+  struct stat info {};
+  int err = ::fstat(fd, &info) == 0 ? 0 : errno;
+  if (err == 0 && is_open_for_reading(info)) {
+    ::close(fd);
+    note_system_refusal(EACCES, real_name, "is the index itself");
+    return -EACCES;
+  }
+  // Only a regular file has bytes to empty; a pipe or a device is written as it is.
+  if (err == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) err = errno;
+  if (err != 0) {
+    ::close(fd);
     note_system_refusal(err, real_name);
     return -err;
   }
-  opened(fd, real_name);
+  opened(fd, OpenFile{real_name});
   return fd;
 }
 
@@ -165,14 +197,8 @@ long PosixFileSystem::write(int handle, const void* buffer, std::size_t size) {
 int PosixFileSystem::close(int handle) {
   int result = ::close(handle) < 0 ? -errno : 0;
   if (result < 0) refused(-result, handle);
-  std::lock_guard lock(mutex_);
   open_.erase(handle);
   return result;
-}
-
-bool PosixFileSystem::allows_background_io(int handle) const {
-  struct stat info {};
-  return ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace vornak

@@ -4,9 +4,10 @@
 // is taken.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,26 +20,25 @@ class PosixFileSystem final : public FileSystem {
   int open_for_reading(const std::string& name) override;
   // Replaces, in place, the one file whose name equals `name` without regard to case when the
   // exact name is missing, and refuses (EEXIST) when two or more do; otherwise creates (or
-  // empties) `name` itself.
+  // empties) `name` itself. A name that leads to a file open for reading (through a link) is
+  // refused with EACCES before anything is emptied.
   int create_for_writing(const std::string& name) override;
   long read(int handle, void* buffer, std::size_t size) override;
   long write(int handle, const void* buffer, std::size_t size) override;
   int close(int handle) override;
   int native_descriptor(int handle) const override { return handle; }
-  // Regular files only: a write there waits on no other process, and the end signals' flush can
-  // write the helper's block again at its offset.
-  bool allows_background_io(int handle) const override;
 
  private:
   struct OpenFile {
     std::string name;
+    bool reading = false;
+    dev_t device = 0;  // for reading: the file itself
+    ino_t inode = 0;
   };
   void refused(int err, int handle);
-  void opened(int handle, const std::string& name);
+  void opened(int handle, OpenFile file);
+  bool is_open_for_reading(const struct stat& info) const;
 
-  // The write-behind thread's writes note their refusals by name while another file opens or
-  // closes.
-  mutable std::mutex mutex_;
   std::map<int, OpenFile> open_;
 };
 

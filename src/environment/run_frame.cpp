@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <new>
-#include <system_error>
 
 #include "environment/error_report.h"
 
@@ -11,7 +10,7 @@ namespace {
 
 constexpr int kOutOfMemory = 7;
 
-// Memory (or a thread) that cannot be had is the system's insufficient memory: the error raised
+// Memory that cannot be had is the system's insufficient memory: the error raised
 // as every other one is, at the place the run stood.
 RunError out_of_memory() {
   try {
@@ -47,10 +46,10 @@ int run_to_the_end(RunScreen& screen, ChannelSet& channels, const std::function<
     status = error.number;
     if (ended_by != nullptr) *ended_by = error;
   };
-  // A block still being written behind may have failed: then that failure is the run's first.
+  // What the listing holds was made before the error: a refusal to take it came first.
   auto first_fault = [&](const RunError& error) {
     try {
-      channels.settle_writes();
+      channels.flush_outputs();
     } catch (const RunError& write_error) {
       return write_error;
     }
@@ -61,8 +60,6 @@ int run_to_the_end(RunScreen& screen, ChannelSet& channels, const std::function<
   } catch (const RunError& error) {
     end_with(first_fault(error));
   } catch (const std::bad_alloc&) {
-    end_with(first_fault(out_of_memory()));
-  } catch (const std::system_error&) {
     end_with(first_fault(out_of_memory()));
   }
   channels.close_all_channels();

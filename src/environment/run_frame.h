@@ -12,7 +12,6 @@
 
 #include "environment/channel_set.h"
 #include "environment/errors.h"
-#include "environment/file_helper.h"
 #include "environment/text_space.h"
 
 namespace vornak {
@@ -21,10 +20,10 @@ namespace vornak {
 inline constexpr int kRefusedStatus = 1;
 
 // The memory the run needs beyond its code: the index's block with its slack, the listing's block
-// and the one written behind, the helper thread's stack and the text space.
-inline constexpr std::size_t kWorkingMemory = InputChannel::kDefaultBlock + InputChannel::kSlack +
-                                              2 * OutputChannel::kDefaultBlock +
-                                              FileHelper::kStackSize + TextSpace::kBudget;
+// with its marks, and the text space.
+inline constexpr std::size_t kWorkingMemory =
+    InputChannel::kDefaultBlock + InputChannel::kSlack +
+    OutputChannel::memory_for(OutputChannel::kDefaultBlock) + TextSpace::kBudget;
 
 // What the frame needs of the screen.
 class RunScreen {

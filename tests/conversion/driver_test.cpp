@@ -72,11 +72,9 @@ struct Outcome {
 // The index converted on in-memory files by `loop`, after the title, with channels of the given
 // block sizes; the channels are closed at the end.
 template <class Loop>
-Outcome convert_in_memory(const std::string& index, BlockSizes sizes, bool background_io,
-                          Loop loop) {
+Outcome convert_in_memory(const std::string& index, BlockSizes sizes, Loop loop) {
   MemoryFileSystem files;
   files.files["VORNAK.IDX"] = index;
-  files.background_io = background_io;
   FixedClock clock;
   Outcome outcome;
   reset_error_state();
@@ -213,49 +211,36 @@ TEST_F(DriverTest, HeadingAtEveryChangeOfThePairOnALargeIndex) {
   EXPECT_TRUE(listing == expected);
 }
 
-// A disk that fills part-way, with a number too large for single precision further on: writing
-// behind must end the run with the same report, at the same place, and leave the same bytes in
-// the listing as writing each block when it is full.
-TEST_F(DriverTest, AFailedWriteIsTheFirstFaultWithWritingBehindToo) {
+// A disk that fills part-way, with a number too large for single precision further on: the
+// listing holds exactly the bytes that fit.
+TEST_F(DriverTest, AFullDiskKeepsTheBytesThatFit) {
   std::string index;
   for (int i = 0; index.size() < 2'000'000; ++i)
     index += "\"VK1:\",\"<D" + std::to_string(i / 5000) + ">\",\"F" + std::to_string(i) +
              ".ZIP\",1," + std::to_string(i) + ",8,870415,\"" +
              std::string(static_cast<std::size_t>(i % 40), 'd') + "\"\r\n";
+  files.files["VORNAK.IDX"] = index;
+  ASSERT_EQ(run(), 0);
+  const std::string whole = files.files["VORNAK.LST"];
   const std::size_t block = OutputChannel::kDefaultBlock;
-  // The listing is about four fifths of the index: the numbers land before, between and after
-  // the first blocks' writes.
-  for (std::size_t overflow_at :
-       {std::size_t{0}, block / 2, 2 * block + 5000, 3 * block, 5 * block})
-    for (long capacity : {-1L, 1000L, static_cast<long>(block), static_cast<long>(block) + 7000,
-                          static_cast<long>(2 * block + 100)}) {
-      SCOPED_TRACE(std::to_string(overflow_at) + " " + std::to_string(capacity));
-      std::string faulty = index;
-      if (overflow_at > 0) {
-        std::size_t record = faulty.find("\r\n", overflow_at) + 2;
-        std::size_t length = faulty.find(",1,", record) + 3;
-        faulty.replace(length, faulty.find(',', length) - length, "1E39");
-      }
-      std::string rows[2], listings[2];
-      for (int behind = 0; behind < 2; ++behind) {
-        reset_error_state();
-        MemoryFileSystem disk;
-        disk.files["VORNAK.IDX"] = faulty;
-        disk.disk_capacity = capacity;
-        disk.background_io = behind == 1;
-        QuietTerminal screen;
-        Console console(screen);
-        ChannelSet channels(disk);
-        run_to_the_end(console, channels, [&] {
-          ListingWriter writer(channels, kListingChannel, clock, "HOST");
-          run_conversion(console, channels, writer);
-        });
-        rows[behind] = row_text(console, 3);
-        listings[behind] = disk.files["VORNAK.LST"];
-      }
-      EXPECT_EQ(rows[1], rows[0]);
-      EXPECT_TRUE(listings[1] == listings[0]) << listings[1].size() << " " << listings[0].size();
-    }
+  for (long capacity : {1000L, static_cast<long>(block), static_cast<long>(block) + 7000,
+                        static_cast<long>(whole.size()) - 1}) {
+    SCOPED_TRACE(capacity);
+    reset_error_state();
+    MemoryFileSystem disk;
+    disk.files["VORNAK.IDX"] = index;
+    disk.disk_capacity = capacity;
+    QuietTerminal screen;
+    Console console(screen);
+    ChannelSet channels(disk);
+    EXPECT_EQ(run_to_the_end(console, channels,
+                             [&] {
+                               ListingWriter writer(channels, kListingChannel, clock, "HOST");
+                               run_conversion(console, channels, writer);
+                             }),
+              61);
+    EXPECT_TRUE(disk.files["VORNAK.LST"] == whole.substr(0, static_cast<std::size_t>(capacity)));
+  }
 }
 
 // An index of every kind of record, mostly common ones.
@@ -290,10 +275,9 @@ std::string index_of_every_kind(std::size_t size) {
 TEST_F(DriverTest, ListingIsTheOneByOneLoopsListing) {
   const std::string index = index_of_every_kind(3 * InputChannel::kDefaultBlock);
   files.files["VORNAK.IDX"] = index;
-  files.background_io = true;
   ASSERT_EQ(run(), 0);
   const std::string whole = files.files["VORNAK.LST"];
-  const Outcome one_by_one = convert_in_memory(index, BlockSizes{}, false, convert_one_by_one);
+  const Outcome one_by_one = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
   ASSERT_EQ(one_by_one.error, 0);
   ASSERT_EQ(whole.size(), one_by_one.listing.size());
   EXPECT_TRUE(whole == one_by_one.listing);
@@ -301,12 +285,11 @@ TEST_F(DriverTest, ListingIsTheOneByOneLoopsListing) {
   EXPECT_NE(whole.find("A %12345678 "), std::string::npos);
 
   const std::string small = index_of_every_kind(40000);
-  const Outcome expected = convert_in_memory(small, BlockSizes{}, false, convert_one_by_one);
+  const Outcome expected = convert_in_memory(small, BlockSizes{}, convert_one_by_one);
   for (std::size_t input : {64, 100, 255, 256, 1000, 4096})
     for (std::size_t output : {64, 1000, 4096}) {
       SCOPED_TRACE(std::to_string(input) + " " + std::to_string(output));
-      Outcome got =
-          convert_in_memory(small, BlockSizes{input, output}, input == 100, convert_records);
+      Outcome got = convert_in_memory(small, BlockSizes{input, output}, convert_records);
       EXPECT_EQ(got.error, 0);
       ASSERT_EQ(got.listing.size(), expected.listing.size());
       EXPECT_TRUE(got.listing == expected.listing);
@@ -334,25 +317,24 @@ TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
           }
   std::size_t general = 0;
   const BlockSizes whole{index.size() + 1, 4 * index.size()};
-  Outcome got =
-      convert_in_memory(index, whole, false, [&](ChannelSet& channels, ListingWriter& writer) {
-        IndexRecord record;
-        DirectoryPair last;
-        while (!index_at_end(channels, kIndexChannel)) {
-          if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
-                                  last))
-            continue;
-          ++general;
-          read_index_record(channels, kIndexChannel, record);
-          if (!(record.dir_prefix == last.prefix) || !(record.dir_name == last.name))
-            writer.write_directory_heading(record);
-          writer.write_entry_line(record);
-          last.prefix = record.dir_prefix;
-          last.name = record.dir_name;
-        }
-      });
+  Outcome got = convert_in_memory(index, whole, [&](ChannelSet& channels, ListingWriter& writer) {
+    IndexRecord record;
+    DirectoryPair last;
+    while (!index_at_end(channels, kIndexChannel)) {
+      if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
+                              last))
+        continue;
+      ++general;
+      read_index_record(channels, kIndexChannel, record);
+      if (!(record.dir_prefix == last.prefix) || !(record.dir_name == last.name))
+        writer.write_directory_heading(record);
+      writer.write_entry_line(record);
+      last.prefix = record.dir_prefix;
+      last.name = record.dir_name;
+    }
+  });
   EXPECT_EQ(general, 1u);
-  const Outcome want = convert_in_memory(index, BlockSizes{}, false, convert_one_by_one);
+  const Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
   ASSERT_EQ(got.error, 0);
   EXPECT_TRUE(got.listing == want.listing);
 }
@@ -430,8 +412,8 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
           std::string index = common + "\"before" + std::string(pad, 'b') + "\"\r\n" + record +
                               after + common + "\"last\"\r\n";
           SCOPED_TRACE(index);
-          Outcome want = convert_in_memory(index, BlockSizes{}, false, convert_one_by_one);
-          Outcome got = convert_in_memory(index, BlockSizes{block, 4096}, false, convert_records);
+          Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+          Outcome got = convert_in_memory(index, BlockSizes{block, 4096}, convert_records);
           ASSERT_EQ(got.error, want.error) << block << " " << pad;
           ASSERT_EQ(got.listing, want.listing) << block << " " << pad;
         }

@@ -80,13 +80,21 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::create_directory(dir / "VORNAK.LST");
                   },
                   75, "Error 75  at pgm-ctr: 190", "VORNAK.LST: Is a directory (error 75 at 190)"},
+        // The listing's name leads into a directory that is not there.
+        FaultCase{"ListingIntoAMissingDirectory",
+                  [](const ScratchDirectory& dir) {
+                    index_of(dir, kRecord);
+                    fs::create_symlink("nodir/VORNAK.LST", dir / "VORNAK.LST");
+                  },
+                  76, "Error 76  at pgm-ctr: 190",
+                  "VORNAK.LST: a directory of its path does not exist (error 76 at 190)"},
         FaultCase{"DiskFull",
                   [](const ScratchDirectory& dir) {
                     index_of(dir, kRecord);
                     fs::create_symlink("/dev/full", dir / "VORNAK.LST");
                   },
-                  61, "Error 61  at pgm-ctr: 280",
-                  "VORNAK.LST: No space left on device (error 61 at 280)"},
+                  61, "Error 61  at pgm-ctr: 200",
+                  "VORNAK.LST: No space left on device (error 61 at 200)"},
         FaultCase{"TwoIndexesInOtherCases",
                   [](const ScratchDirectory& dir) {
                     write_file(dir / "vornak.idx", kRecord);
@@ -165,6 +173,29 @@ TEST(DiagnosticPlaceTest, AnIndexThatCannotBeReadAgainGetsTheByteOnly) {
   EXPECT_EQ(read_file(dir / "screen.err"),
             "vornak-convert: VORNAK.IDX: byte 16: the record ends inside a quoted text (error 62 "
             "at 220)\n");
+}
+
+// A listing name that leads to the index, through either kind of link, is refused before
+// anything is emptied: the index keeps its bytes and its modification time.
+TEST(ListingIsTheIndexTest, RefusedWithTheIndexUntouched) {
+  for (bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    ScratchDirectory dir;
+    const std::string index = made_up_index(2000);
+    write_file(dir / "VORNAK.IDX", index);
+    const auto modified = fs::last_write_time(dir / "VORNAK.IDX");
+    if (hard)
+      fs::create_hard_link(dir / "VORNAK.IDX", dir / "VORNAK.LST");
+    else
+      fs::create_symlink("VORNAK.IDX", dir / "VORNAK.LST");
+    RunResult run = run_program_in(dir);
+    EXPECT_EQ(run.exit_status, 75);
+    EXPECT_EQ(run.screen, screen_before_report() + "\nError 75  at pgm-ctr: 190\n");
+    EXPECT_EQ(read_file(dir / "screen.err"),
+              "vornak-convert: VORNAK.LST: is the index itself (error 75 at 190)\n");
+    EXPECT_TRUE(read_file(dir / "VORNAK.IDX") == index);
+    EXPECT_EQ(fs::last_write_time(dir / "VORNAK.IDX"), modified);
+  }
 }
 
 // ---- Names as an old disk had them ----

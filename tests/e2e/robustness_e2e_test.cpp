@@ -209,6 +209,83 @@ TEST(EndSignalOnAPipeTest, ReaderGetsAPrefixOfTheListingAndNoByteTwice) {
   }
 }
 
+// The listing on a FIFO whose reader stops reading (a pager on its last screen, a reader stopped
+// by the shell) and never reads again while the program runs: every end signal still ends the
+// program, by that signal, and what the reader finds in the FIFO afterwards is a prefix of the
+// listing.
+class EndSignalWithAStoppedReaderTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndSignalWithAStoppedReaderTest, TheSignalEndsTheProgramAndTheReaderHasAPrefix) {
+  ScratchDirectory whole;
+  write_file(whole / "VORNAK.IDX", made_up_index(60000));
+  RunResult complete = run_program_in(whole);
+  ASSERT_EQ(complete.exit_status, 0);
+  const std::string expected = after_title(*complete.listing);
+
+  IgnoredBrokenPipe ignored;
+  ScratchDirectory dir;
+  write_file(dir / "VORNAK.IDX", made_up_index(60000));
+  ASSERT_EQ(mkfifo((dir / "VORNAK.LST").c_str(), 0600), 0);
+  ChildSetup setup;
+  setup.dir = dir.path();
+  ChildProcess child(spawn_program(setup));
+  int listing = open((dir / "VORNAK.LST").c_str(), O_RDONLY);
+  ASSERT_GE(listing, 0);
+  std::string got(100000, '\0');
+  ASSERT_TRUE(read(listing, got.data(), got.size()) > 0);
+  got.resize(got.find('\0') == std::string::npos ? got.size() : got.find('\0'));
+  // The reader stops; the program fills the FIFO and waits in its write.
+  int asleep = 0;
+  for (int look = 0; look < 2000 && asleep < 5; ++look) {
+    asleep = process_state(child.pid()) == 'S' ? asleep + 1 : 0;
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(asleep, 5) << "the program never waited on the FIFO";
+
+  kill(child.pid(), GetParam().signal);
+  ChildEnd end = child.wait_for_end(10s);
+  EXPECT_TRUE(end.killed_by(GetParam().signal)) << "status " << end.status;
+  char buffer[65536];
+  for (ssize_t n; (n = read(listing, buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<std::size_t>(n));
+  close(listing);
+  EXPECT_GT(got.size(), 100000u);
+  EXPECT_TRUE(expected.starts_with(after_title(got))) << got.size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, EndSignalWithAStoppedReaderTest,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT, false},
+                                           SignalCase{"Terminate", SIGTERM, false},
+                                           SignalCase{"HangUp", SIGHUP, false},
+                                           SignalCase{"Quit", SIGQUIT, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO in the index's or the listing's place with no one at its other end: the program waits
+// in its opening, and an end signal ends it there, by that signal.
+TEST(EndSignalWhileOpeningTest, AFifoWithNoOneAtTheOtherEndDoesNotHoldTheEnd) {
+  for (const char* fifo : {"VORNAK.IDX", "VORNAK.LST"}) {
+    SCOPED_TRACE(fifo);
+    ScratchDirectory dir;
+    if (std::string(fifo) != "VORNAK.IDX") write_file(dir / "VORNAK.IDX", made_up_index(10));
+    ASSERT_EQ(mkfifo((dir / fifo).c_str(), 0600), 0);
+    ChildSetup setup;
+    setup.dir = dir.path();
+    ChildProcess child(spawn_program(setup));
+    int asleep = 0;
+    for (int look = 0; look < 2000 && asleep < 5; ++look) {
+      asleep = process_state(child.pid()) == 'S' ? asleep + 1 : 0;
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(asleep, 5) << "the program never waited on the FIFO";
+    kill(child.pid(), SIGTERM);
+    ChildEnd end = child.wait_for_end(10s);
+    EXPECT_TRUE(end.killed_by(SIGTERM)) << "status " << end.status;
+    // Ended by the signal, not by an error of the interrupted opening.
+    EXPECT_EQ(screen_of(dir.path()).find("Error"), std::string::npos) << screen_of(dir.path());
+    EXPECT_EQ(read_file(dir / "screen.err"), "");
+  }
+}
+
 // ---- The terminal hangs up while the program waits for the key ----
 
 struct HangUpCase {

@@ -1,11 +1,16 @@
 #include "environment/diagnostic.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "e2e/program_runner.h"
+#include "environment/posix_file_system.h"
 
 namespace vornak {
 namespace {
@@ -18,6 +23,14 @@ class DiagnosticUnitTest : public ::testing::Test {
   void SetUp() override { reset_error_state(); }
   void TearDown() override { reset_error_state(); }
 };
+
+// The line of `byte` in the file at `path`, as the diagnostic counts it in an open file.
+std::uint64_t line_in(const std::filesystem::path& path, std::uint64_t byte) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::uint64_t line = line_of_byte(fd, byte);
+  if (fd >= 0) ::close(fd);
+  return line;
+}
 
 TEST_F(DiagnosticUnitTest, LinesAreCountedByEveryKindOfLineEnd) {
   struct Case {
@@ -39,9 +52,9 @@ TEST_F(DiagnosticUnitTest, LinesAreCountedByEveryKindOfLineEnd) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)) + " byte " +
                  std::to_string(c.byte));
     write_file(dir / "INDEX", c.bytes);
-    EXPECT_EQ(line_of_byte((dir / "INDEX").string(), c.byte), c.line);
+    EXPECT_EQ(line_in(dir / "INDEX", c.byte), c.line);
   }
-  EXPECT_EQ(line_of_byte((dir / "MISSING").string(), 1), 0u);
+  EXPECT_EQ(line_in(dir / "MISSING", 1), 0u);
 }
 
 // The file is read again 64 KiB at a time: a CR as the last byte of such a block.
@@ -50,13 +63,30 @@ TEST_F(DiagnosticUnitTest, ACrAtTheEndOfABlockIsJudgedByTheNextBlocksFirstByte) 
   const std::string first_block = std::string(65535, 'a') + "\r";
   write_file(dir / "CR", first_block + "b");
   write_file(dir / "CRLF", first_block + "\nb");
-  EXPECT_EQ(line_of_byte((dir / "CR").string(), 65537), 2u);
-  EXPECT_EQ(line_of_byte((dir / "CRLF").string(), 65537), 1u);  // the LF itself
-  EXPECT_EQ(line_of_byte((dir / "CRLF").string(), 65538), 2u);
+  EXPECT_EQ(line_in(dir / "CR", 65537), 2u);
+  EXPECT_EQ(line_in(dir / "CRLF", 65537), 1u);  // the LF itself
+  EXPECT_EQ(line_in(dir / "CRLF", 65538), 2u);
   std::string many;
   for (int i = 0; i < 30000; ++i) many += i % 2 ? "record\r\n" : "other\r";
   write_file(dir / "MANY", many + "x");
-  EXPECT_EQ(line_of_byte((dir / "MANY").string(), many.size() + 1), 30001u);
+  EXPECT_EQ(line_in(dir / "MANY", many.size() + 1), 30001u);
+}
+
+// The index renamed over while the run reads it: the line is counted in the file the run read,
+// not in the one that carries its name now.
+TEST_F(DiagnosticUnitTest, TheLineIsCountedInTheFileTheRunRead) {
+  ScratchDirectory dir;
+  write_file(dir / "INDEX", "a\nb\nc\nd");
+  PosixFileSystem files;
+  int handle = files.open_for_reading((dir / "INDEX").string());
+  ASSERT_GE(handle, 0);
+  write_file(dir / "OTHER", "abcdefg");
+  ASSERT_EQ(std::rename((dir / "OTHER").c_str(), (dir / "INDEX").c_str()), 0);
+  files.close(handle);
+  note_index_fault(7, "what went wrong");
+  EXPECT_EQ(diagnostic_line(RunError{62, Location::read_record}),
+            "vornak-convert: " + (dir / "INDEX").string() +
+                ": line 4 (byte 7): what went wrong (error 62 at 220)\n");
 }
 
 TEST_F(DiagnosticUnitTest, ARefusalNamesItsFileOnlyForTheErrorItBecame) {

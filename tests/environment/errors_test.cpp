@@ -70,6 +70,9 @@ TEST_F(ErrorsTest, PlatformErrorsMapThroughTheTables) {
       {EXDEV, 74},  {EBADF, 51},   {EINVAL, 51}, {ENXIO, 57},  {0, 51},
   };
   for (const Case& c : cases) EXPECT_EQ(error_for_errno(c.err), c.number) << "errno " << c.err;
+  // A file that cannot be created for want of its directory; every other refusal as above.
+  EXPECT_EQ(error_for_creating(ENOENT), 76);
+  EXPECT_EQ(error_for_creating(EACCES), 75);
   EXPECT_EQ(error_for_platform_code(15), 53);
   EXPECT_EQ(error_for_platform_code(16), 75);
   EXPECT_EQ(error_for_platform_code(18), 53);

@@ -1,13 +1,12 @@
 // An in-memory file system for tests and the fuzz target: named files as byte strings, with
 // faults to order (a refusal at opening, a read error after some bytes, a disk that holds only so
-// many bytes, a read that returns few bytes at a time). Its calls may come from several threads.
+// many bytes, a read that returns few bytes at a time).
 #pragma once
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,23 +23,19 @@ class MemoryFileSystem final : public vornak::FileSystem {
   long disk_capacity = -1;                   // bytes the disk can take in all written files
   std::size_t largest_read = static_cast<std::size_t>(-1);  // at most this much per read
   int close_refusal = 0;                                    // errno returned by every close
-  bool background_io = false;  // let the listing's channel write behind in a helper thread
   int open_handles = 0;
 
   int open_for_reading(const std::string& name) override {
-    std::lock_guard lock(mutex_);
     if (auto it = open_refusals.find(name); it != open_refusals.end()) return -it->second;
     if (files.find(name) == files.end()) return -ENOENT;
     return add_handle(name, false);
   }
   int create_for_writing(const std::string& name) override {
-    std::lock_guard lock(mutex_);
     if (auto it = open_refusals.find(name); it != open_refusals.end()) return -it->second;
     files[name].clear();
     return add_handle(name, true);
   }
   long read(int handle, void* buffer, std::size_t size) override {
-    std::lock_guard lock(mutex_);
     ++reads;
     Handle& h = handles_.at(static_cast<std::size_t>(handle));
     const std::string& data = files.at(h.name);
@@ -54,7 +49,6 @@ class MemoryFileSystem final : public vornak::FileSystem {
     return static_cast<long>(n);
   }
   long write(int handle, const void* buffer, std::size_t size) override {
-    std::lock_guard lock(mutex_);
     Handle& h = handles_.at(static_cast<std::size_t>(handle));
     if (!h.writable) return -EBADF;
     std::size_t n = size;
@@ -67,9 +61,7 @@ class MemoryFileSystem final : public vornak::FileSystem {
     used_ += n;
     return static_cast<long>(n);
   }
-  bool allows_background_io(int) const override { return background_io; }
   int close(int handle) override {
-    std::lock_guard lock(mutex_);
     Handle& h = handles_.at(static_cast<std::size_t>(handle));
     if (h.open) --open_handles;
     h.open = false;
@@ -90,7 +82,6 @@ class MemoryFileSystem final : public vornak::FileSystem {
   }
   std::vector<Handle> handles_;
   std::size_t used_ = 0;
-  std::mutex mutex_;  // the write-behind thread writes while the test's thread goes on
 };
 
 }  // namespace vornak::testing
