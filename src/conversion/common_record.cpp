@@ -37,10 +37,10 @@ constexpr std::size_t kLetterAt = kTypeLetterColumn - 1;
 constexpr std::size_t kLengthAt = kLetterAt + 2;
 constexpr std::size_t kDateAt = kLengthAt + 8;
 constexpr std::size_t kDescriptionAt = kDateAt + 9;
-constexpr std::size_t kLongestLine = kDescriptionAt + kLongestText + 2;
-// A heading block with the longest pair, and the line after it.
-constexpr std::size_t kLongestHeading = kHeadingBytesBesidesPair + 2 * kLongestText;
-constexpr std::size_t kRoomForARecord = kLongestHeading + kLongestLine + 32;
+// The room an entry line takes in the listing's block besides its description's bytes: the
+// columns before it, the line end, and the reach of the description's whole-piece copies (its
+// first 64 bytes in any case, then 32 at a time) past its end.
+constexpr std::size_t kLineRoomBesidesDescription = kDescriptionAt + 64;
 
 // The quotes among the 64 bytes at `data`, a bit each, the first byte lowest.
 std::uint64_t quote_bits(const std::uint8_t* data) {
@@ -240,7 +240,7 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
   QuoteMasks masks = quote_masks(data);
   const std::uint8_t* last_span = nullptr;  // the last pair's bytes, in the last record taken
   std::size_t last_span_size = 0;
-  while (out.room() >= kRoomForARecord) {
+  for (;;) {
     const std::uint8_t* const p = data + at;
     const QuotePlaces quotes = quote_places(p, masks);
     if (p[0] != kQuote || !quotes.found) break;
@@ -315,6 +315,10 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
     const bool same = last_span != nullptr
                           ? span_size == last_span_size && same_span(span, last_span, span_size)
                           : prefix == last.prefix.view() && name == last.name.view();
+    // The room this record takes in the listing's block: its line, and its heading if it has one.
+    const std::size_t room = kLineRoomBesidesDescription + description_size +
+                             (same ? 0 : kHeadingBytesBesidesPair + span_size - 3);
+    if (out.room() < room) break;
     if (!same) {
       write_directory_heading(out, prefix, name);
       last.prefix.assign(prefix);
