@@ -452,6 +452,27 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
           ASSERT_EQ(got.error, want.error) << block << " " << pad;
           ASSERT_EQ(got.listing, want.listing) << block << " " << pad;
         }
+  // A closing quote at every byte of the windows, in one block: the file name's at k + 9 for
+  // each prefix of k bytes, the description's at every place up to past its second window.
+  std::vector<std::string> geometry;
+  for (std::size_t k = 0; k <= 56; ++k) {
+    geometry.push_back("\"" + std::string(k, 'p') + "\",\"N\",\"F\",1,2,3,4,\"d\"\r\n");
+    // And a byte that is not a quote in its place: the file name goes on to the next quote.
+    geometry.push_back("\"" + std::string(k, 'p') + "\",\"N\",\"Fx,1,2,3,4,\"d\"\r\n");
+  }
+  for (std::size_t k : {0, 45})
+    for (std::size_t close = k + 20; close <= 200; ++close)
+      geometry.push_back("\"" + std::string(k, 'p') + "\",\"N\",\"F\",1,2,3,4,\"" +
+                         std::string(close - k - 20, 'd') + "\"\r\n");
+  for (const std::string& record : geometry)
+    for (const char* after : {"", "\"next\","}) {
+      std::string index = common + "\"before\"\r\n" + record + after + common + "\"last\"\r\n";
+      SCOPED_TRACE(index);
+      Outcome want = convert_in_memory(index, BlockSizes{}, false, convert_one_by_one);
+      Outcome got = convert_in_memory(index, BlockSizes{4096, 4096}, false, convert_records);
+      ASSERT_EQ(got.error, want.error);
+      ASSERT_EQ(got.listing, want.listing);
+    }
 }
 
 // The record loop with the fast path, counting the records it left to the field readers.
