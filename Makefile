@@ -111,7 +111,7 @@ bench:
 	  --generator build/bench/bench/vornak_generate_index \
 	  --measure build/bench/bench/vornak_measure_run --scratch build/bench/scratch
 
-# The fuzz target on its corpus (fuzz/corpus) for FUZZ_TIME seconds (build/fuzz, clang only).
+# The two fuzz targets on their corpus (fuzz/corpus) for FUZZ_TIME seconds (build/fuzz, clang only).
 # fuzz-smoke, part of `make test`, replays the corpus and fuzzes for 55 seconds; it skips where
 # libFuzzer is missing.
 FUZZ_TIME ?= 600

@@ -1,10 +1,9 @@
 // The whole conversion on arbitrary bytes as the index, on in-memory files with small blocks.
 // Every input must end with the complete listing or with a numbered error, leave the text space
 // and the file handles as it found them, and write no more than a bounded listing. The same input
-// is then run again with faults (a read error, a disk that fills up, both with short reads),
-// whose runs must give a prefix of the clean run's listing. The record
-// loop, with its fast path for the common record, must also leave byte for byte the listing and
-// the error of a plain loop of the field readers and the writer.
+// is then run again with faults (a read error with short reads, a disk that fills up), whose runs
+// must give a prefix of the clean run's listing. (The fast path against a plain loop of the field
+// readers is the cheaper fast_path_fuzzer's.)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +16,6 @@
 
 #include "console/console.h"
 #include "conversion/driver.h"
-#include "conversion/index_reader.h"
 #include "conversion/listing_writer.h"
 #include "environment/channel_set.h"
 #include "environment/clock.h"
@@ -48,7 +46,9 @@ constexpr int kRowsKept = 4;
 }
 
 struct Faults {
-  vornak::BlockSizes blocks{256, 512};  // small, so that block edges fall inside the input
+  // Small, so that block edges fall inside the input; the listing's large enough for the fast
+  // path to take runs of records.
+  vornak::BlockSizes blocks{256, 4096};
   std::size_t largest_read = static_cast<std::size_t>(-1);
   long read_error_after = -1;
   long disk_capacity = -1;
@@ -141,7 +141,8 @@ void check_faulty_runs(std::string_view index, const Outcome& clean) {
   const unsigned first = index.empty() ? 0 : bytes[0];
   const unsigned last = index.empty() ? 0 : bytes[index.size() - 1];
 
-  // Both fault runs also read the index a few bytes at a time, which must change nothing.
+  // The read error's run also reads the index a few bytes at a time, which must change nothing;
+  // the full disk's reads whole blocks, so that the fast path takes records into it.
   const std::size_t short_read = 1 + first % 13;
 
   // A read error past some byte: 72 (or a pending 6 in its place), unless the run had finished
@@ -155,78 +156,20 @@ void check_faulty_runs(std::string_view index, const Outcome& clean) {
   if (read_error.status == clean.status && read_error.listing != clean.listing)
     fail("a read error gave the clean run's end with another listing");
 
-  // A disk that holds fewer bytes than the listing: exactly the bytes that fit, and error 61
-  // (a run that failed anyway keeps its own error; the flush at the end ignores the full disk).
+  // A disk that holds fewer bytes than the listing: exactly the bytes that fit, and error 61, also
+  // where the clean run ended in an error of its own: every byte refused was made before it.
   long capacity = static_cast<long>(clean.listing.size() * first / 256);
-  Outcome full_disk = convert(index, Faults{.largest_read = short_read, .disk_capacity = capacity});
+  Outcome full_disk = convert(index, Faults{.disk_capacity = capacity});
   check_prefix(clean, full_disk, "full disk");
   if (full_disk.listing.size() != static_cast<std::size_t>(capacity))
     fail("a full disk kept", std::to_string(full_disk.listing.size()));
-  if (full_disk.status != 61 && (clean.status == 0 || full_disk.status != clean.status))
-    fail("a full disk gave", std::to_string(full_disk.status));
-}
-
-// The record loop as plainly as it can be written: every record through the field readers and
-// the writer, one after another, the pair remembered after the entry line.
-void convert_one_by_one(vornak::ChannelSet& channels, vornak::ListingWriter& writer) {
-  vornak::IndexRecord record;
-  vornak::Text last_prefix, last_name;
-  while (!vornak::index_at_end(channels, vornak::kIndexChannel)) {
-    vornak::read_index_record(channels, vornak::kIndexChannel, record);
-    vornak::check_numeric_fault();
-    if (!(record.dir_prefix == last_prefix) || !(record.dir_name == last_name))
-      writer.write_directory_heading(record);
-    writer.write_entry_line(record);
-    last_prefix = record.dir_prefix;
-    last_name = record.dir_name;
-  }
-}
-
-// The index converted after the title by `loop`, on channels of the given block sizes: the error
-// number (0 for none) and the listing.
-template <class Loop>
-std::string convert_loop(std::string_view index, vornak::BlockSizes sizes, Loop loop) {
-  vornak::reset_error_state();
-  MemoryFileSystem files;
-  files.files["VORNAK.IDX"] = std::string(index);
-  FixedClock clock;
-  int error = 0;
-  {
-    vornak::ChannelSet channels(files, sizes);
-    try {
-      channels.open_channel(vornak::kIndexChannel, "VORNAK.IDX", "I", 128);
-      channels.open_channel(vornak::kListingChannel, "VORNAK.LST", "O", 128);
-      vornak::ListingWriter writer(channels, vornak::kListingChannel, clock, "HOST");
-      writer.write_title();
-      loop(channels, writer);
-      channels.close_all_channels();
-    } catch (const vornak::RunError& failure) {
-      error = failure.number;
-    }
-  }
-  vornak::reset_error_state();
-  return std::to_string(error) + "|" + files.files["VORNAK.LST"];
-}
-
-// The program's record loop, with its fast path for the common record, on small blocks whose
-// edges fall anywhere in the input, must leave what the plain loop leaves.
-void check_fast_path(std::string_view index) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(index.data());
-  const std::size_t input_block = 64 + (index.empty() ? 0 : bytes[0] * 16 % 4033);
-  const std::size_t output_block = 64 + (index.size() < 2 ? 0 : bytes[1] * 8 % 2000);
-  const std::string plain = convert_loop(index, vornak::BlockSizes{}, convert_one_by_one);
-  const std::string fast =
-      convert_loop(index, vornak::BlockSizes{input_block, output_block}, vornak::convert_records);
-  if (fast != plain)
-    fail("the record loop differs from the plain loop, blocks",
-         std::to_string(input_block) + " " + std::to_string(output_block));
+  if (full_disk.status != 61) fail("a full disk gave", std::to_string(full_disk.status));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view index(reinterpret_cast<const char*>(data), size);
-  check_fast_path(index);
   Outcome clean = convert(index, Faults{});
   check_clean_run(index, clean);
   check_faulty_runs(index, clean);

@@ -122,6 +122,17 @@ void keep_standard_descriptors_open() {
   }
 }
 
+// The memory the run needs cannot be had, so neither can the screen's: the refusal goes out as a
+// plain line on standard output and on standard error, with nothing allocated.
+void refuse_for_memory() {
+  write_all(STDOUT_FILENO, vornak::kTooBigMessage);
+  write_all(STDOUT_FILENO, "\n");
+  write_all(STDERR_FILENO, vornak::kProgramName);
+  write_all(STDERR_FILENO, ": ");
+  write_all(STDERR_FILENO, vornak::kTooBigMessage);
+  write_all(STDERR_FILENO, "\n");
+}
+
 // What the screen could not show, and the error that ended the run, on standard error.
 void end_with_diagnostics(const vornak::Console& console, const vornak::RunError* error) {
   if (int fault = console.screen_fault()) vornak::note_screen_fault(fault);
@@ -135,24 +146,22 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = answer_arguments(argc, argv)) return *status;
   keep_standard_descriptors_open();
   install_end_signal_handlers();
+  if (!pass_start_up_checks()) {
+    refuse_for_memory();
+    return kRefusedStatus;
+  }
   [[maybe_unused]] const Settings settings = read_settings();  // read once; governs nothing here
 
   auto terminal = open_process_terminal();
   Console console(*terminal);
-  if (!pass_start_up_checks(console)) {
-    console.finish();
-    end_with_diagnostics(console, nullptr);
-    write_all(STDERR_FILENO, std::string(kProgramName) + ": " + kTooBigMessage + "\n");
-    return kRefusedStatus;
-  }
-
   PosixFileSystem files;
-  SystemClock clock(source_date_epoch(std::getenv("SOURCE_DATE_EPOCH")));
   ChannelSet channels(files);
   std::optional<RunError> ended_by;
+  // Two references: small enough for std::function to hold without allocating.
   int status = run_to_the_end(
       console, channels,
-      [&] {
+      [&console, &channels] {
+        SystemClock clock(source_date_epoch(std::getenv("SOURCE_DATE_EPOCH")));
         ListingWriter writer(channels, kListingChannel, clock, VORNAK_TITLE_HOST_NAME);
         run_conversion(console, channels, writer);
       },

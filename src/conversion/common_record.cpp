@@ -37,10 +37,13 @@ constexpr std::size_t kLetterAt = kTypeLetterColumn - 1;
 constexpr std::size_t kLengthAt = kLetterAt + 2;
 constexpr std::size_t kDateAt = kLengthAt + 8;
 constexpr std::size_t kDescriptionAt = kDateAt + 9;
-constexpr std::size_t kLongestLine = kDescriptionAt + kLongestText + 2;
-// A heading block with the longest pair, and the line after it.
-constexpr std::size_t kLongestHeading = kHeadingBytesBesidesPair + 2 * kLongestText;
-constexpr std::size_t kRoomForARecord = kLongestHeading + kLongestLine + 32;
+// The room an entry line takes in the listing's block besides its description's bytes: the
+// columns before it, the line end, and the reach of the description's whole-piece copies (its
+// first 64 bytes in any case, then 32 at a time) past its end.
+constexpr std::size_t kLineRoomBesidesDescription = kDescriptionAt + 64;
+// The room the longest record takes: a heading with the longest pair, and the longest line.
+constexpr std::size_t kRoomForAnyRecord =
+    kHeadingBytesBesidesPair + 2 * kLongestText + kLineRoomBesidesDescription + kLongestText;
 
 // The quotes among the 64 bytes at `data`, a bit each, the first byte lowest.
 std::uint64_t quote_bits(const std::uint8_t* data) {
@@ -145,8 +148,10 @@ constexpr std::uint64_t kSecondStopBits = ~std::uint64_t{0} << (kSecondWindowEnd
 }
 
 // The place of the first quote among the `count` bytes at `data`, or `count` when none is there.
-// Reads whole 64-byte windows.
-std::size_t quote_within(const std::uint8_t* data, std::size_t count) {
+// Reads whole 64-byte windows. (Inline: out of line, it changes how the record loop is compiled,
+// to a dozen instructions more a record.)
+[[gnu::always_inline]] inline std::size_t quote_within(const std::uint8_t* data,
+                                                       std::size_t count) {
   for (std::size_t from = 0; from < count; from += 64) {
     const std::uint64_t bits = quote_bits(data + from);
     if (bits != 0) return std::min(from + lowest_bit(bits), count);
@@ -227,11 +232,11 @@ constexpr std::size_t kLongestNumbers = 4 * (kLongestNumber + 1);
 constexpr std::size_t kFurthestRead = kSecondWindowEnd + (kLongestText + 1 + 63) / 64 * 64 + 3;
 static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel::kSlack);
 
-}  // namespace
-
-// Out of line: the loop has the registers to itself, and a profile names it.
-[[gnu::noinline]] bool take_common_records(InputChannel& in, OutputChannel& out,
-                                           DirectoryPair& last) {
+// Takes the common records at the input's read position. Without `kNearEnd`, while the listing's
+// block has room for the longest record, which is nearly always, so that no record counts its
+// own; with it, as long as each record's own heading and line fit.
+template <bool kNearEnd>
+bool take_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
   const std::uint8_t* const data = in.ready_data();
   const std::size_t size = in.ready_size();
   if (size == 0 || data[0] != kQuote || out.column() != 0) return false;
@@ -240,7 +245,7 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
   QuoteMasks masks = quote_masks(data);
   const std::uint8_t* last_span = nullptr;  // the last pair's bytes, in the last record taken
   std::size_t last_span_size = 0;
-  while (out.room() >= kRoomForARecord) {
+  while (kNearEnd || out.room() >= kRoomForAnyRecord) {
     const std::uint8_t* const p = data + at;
     const QuotePlaces quotes = quote_places(p, masks);
     if (p[0] != kQuote || !quotes.found) break;
@@ -315,6 +320,12 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
     const bool same = last_span != nullptr
                           ? span_size == last_span_size && same_span(span, last_span, span_size)
                           : prefix == last.prefix.view() && name == last.name.view();
+    // The room this record takes in the listing's block: its line, and its heading if it has one.
+    if constexpr (kNearEnd) {
+      const std::size_t room = kLineRoomBesidesDescription + description_size +
+                               (same ? 0 : kHeadingBytesBesidesPair + span_size - 3);
+      if (out.room() < room) break;
+    }
     if (!same) {
       write_directory_heading(out, prefix, name);
       last.prefix.assign(prefix);
@@ -349,6 +360,26 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
   }
   in.skip_ready(at);
   return at > 0;
+}
+
+// Each loop out of line: the main one has the registers to itself, and a profile names it; the
+// one for the block's last stretch runs seldom.
+[[gnu::noinline]] bool take_records_in_room(InputChannel& in, OutputChannel& out,
+                                            DirectoryPair& last) {
+  return take_records<false>(in, out, last);
+}
+[[gnu::noinline, gnu::cold]] bool take_records_near_end(InputChannel& in, OutputChannel& out,
+                                                        DirectoryPair& last) {
+  return take_records<true>(in, out, last);
+}
+
+}  // namespace
+
+bool take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
+  const bool took = take_records_in_room(in, out, last);
+  // Stopped at a record it does not take, or at the listing block's last stretch.
+  if (out.room() >= kRoomForAnyRecord) return took;
+  return take_records_near_end(in, out, last) || took;
 }
 
 }  // namespace vornak

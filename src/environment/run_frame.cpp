@@ -22,12 +22,9 @@ RunError out_of_memory() {
 
 }  // namespace
 
-bool pass_start_up_checks(RunScreen& screen, std::size_t working_memory) {
+bool pass_start_up_checks(std::size_t working_memory) {
   void* room = std::malloc(working_memory);
-  if (room == nullptr) {
-    screen.put_text(kTooBigMessage);
-    return false;
-  }
+  if (room == nullptr) return false;
   std::free(room);
   return true;
 }

@@ -19,11 +19,16 @@ namespace vornak {
 // Exit status of a run that a start-up check refused.
 inline constexpr int kRefusedStatus = 1;
 
+// What the allocator keeps beside the blocks it hands out: the heap grows by its top pad (glibc's
+// M_TOP_PAD, 128 KiB) over each request, so a run whose blocks fit only exactly would fail on one.
+inline constexpr std::size_t kAllocatorOverhead = 128 * 1024;
+
 // The memory the run needs beyond its code: the index's block with its slack, the listing's block
-// with its marks, and the text space.
+// with its marks, the text space, and the allocator's own share.
 inline constexpr std::size_t kWorkingMemory =
     InputChannel::kDefaultBlock + InputChannel::kSlack +
-    OutputChannel::memory_for(OutputChannel::kDefaultBlock) + TextSpace::kBudget;
+    OutputChannel::memory_for(OutputChannel::kDefaultBlock) + TextSpace::kBudget +
+    kAllocatorOverhead;
 
 // What the frame needs of the screen.
 class RunScreen {
@@ -60,10 +65,10 @@ class ScreenFor final : public RunScreen {
   Screen& screen_;
 };
 
-// True when the program may start. Otherwise the refusal's message stands on the screen at the
-// cursor, with no line break. The platform's version always passes here; the memory check fails
-// only when the process cannot get `working_memory` bytes.
-bool pass_start_up_checks(RunScreen& screen, std::size_t working_memory = kWorkingMemory);
+// True when the program may start: the process can get `working_memory` bytes (the platform's
+// version always passes here). Asked before anything of the run is allocated, the screen
+// included, so a refusal never has to find memory for its own report.
+bool pass_start_up_checks(std::size_t working_memory = kWorkingMemory);
 
 // The report: colour 7, a new line, then "Error", the number, " at pgm-ctr:" and the location.
 void report_error(RunScreen& screen, const RunError& error);
@@ -75,11 +80,6 @@ void report_error(RunScreen& screen, const RunError& error);
 int run_to_the_end(RunScreen& screen, ChannelSet& channels, const std::function<void()>& program,
                    std::optional<RunError>* ended_by = nullptr);
 
-template <ReportingScreen Screen>
-bool pass_start_up_checks(Screen& screen, std::size_t working_memory = kWorkingMemory) {
-  ScreenFor<Screen> frame_screen(screen);
-  return pass_start_up_checks(static_cast<RunScreen&>(frame_screen), working_memory);
-}
 template <ReportingScreen Screen>
 void report_error(Screen& screen, const RunError& error) {
   ScreenFor<Screen> frame_screen(screen);

@@ -395,7 +395,24 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
       "\"P\",\"N\",\"F\",1,2,3,4,\"d",
       "\"P\",\"N\",\"F\",1,2,3",
       "\"P\",\"N\",\"F\",1,1E39,3,4,\"d\"\r\n",
+      // Empty numbers beside longer ones, so that the numbers' bytes are as many as four digits
+      // and their commas would be.
+      "\"P\",\"N\",\"F\",1,,8,870415,\"empty length\"\r\n",
+      "\"P\",\"N\",\"F\",1,2,,870415,\"empty type\"\r\n",
+      "\"P\",\"N\",\"F\",1,2345,8,,\"empty date\"\r\n",
+      "\"P\",\"N\",\"F\",,12,8,870415,\"empty first\"\r\n",
   };
+  // The bytes on either side of the digits ('/' and ':') in each number field, before the digits,
+  // after them, or alone: none is a digit, and the field readers read the number as far as it goes.
+  for (int field = 0; field < 4; ++field)
+    for (const char* odd : {"/", ":"})
+      for (const std::string& number : {std::string("12") + odd, odd + std::string("12"),
+                                        std::string(odd), "1" + std::string(odd) + "8"}) {
+        std::string numbers[4] = {"1", "2", "8", "870415"};
+        numbers[field] = number;
+        records.push_back("\"P\",\"N\",\"F\"," + numbers[0] + "," + numbers[1] + "," + numbers[2] +
+                          "," + numbers[3] + ",\"d\"\r\n");
+      }
   // Quotes on either side of where the record's windows of 64 bytes end: a prefix of k bytes puts
   // the file name's closing quote at place k + 9 and the description's opening one at k + 19, a
   // description of m bytes its closing one at k + 20 + m.
@@ -417,6 +434,100 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
           ASSERT_EQ(got.error, want.error) << block << " " << pad;
           ASSERT_EQ(got.listing, want.listing) << block << " " << pad;
         }
+  // A closing quote at every byte of the windows, in one block: the file name's at k + 9 for
+  // each prefix of k bytes, the description's at every place up to past its second window.
+  std::vector<std::string> geometry;
+  for (std::size_t k = 0; k <= 56; ++k) {
+    geometry.push_back("\"" + std::string(k, 'p') + "\",\"N\",\"F\",1,2,3,4,\"d\"\r\n");
+    // And a byte that is not a quote in its place: the file name goes on to the next quote.
+    geometry.push_back("\"" + std::string(k, 'p') + "\",\"N\",\"Fx,1,2,3,4,\"d\"\r\n");
+  }
+  for (std::size_t k : {0, 45})
+    for (std::size_t close = k + 20; close <= 200; ++close)
+      geometry.push_back("\"" + std::string(k, 'p') + "\",\"N\",\"F\",1,2,3,4,\"" +
+                         std::string(close - k - 20, 'd') + "\"\r\n");
+  for (const std::string& record : geometry)
+    for (const char* after : {"", "\"next\","}) {
+      std::string index = common + "\"before\"\r\n" + record + after + common + "\"last\"\r\n";
+      SCOPED_TRACE(index);
+      Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+      Outcome got = convert_in_memory(index, BlockSizes{4096, 4096}, convert_records);
+      ASSERT_EQ(got.error, want.error);
+      ASSERT_EQ(got.listing, want.listing);
+    }
+}
+
+// The record loop with the fast path, counting the records it left to the field readers.
+Outcome convert_with_fast_path(const std::string& index, BlockSizes sizes, std::size_t& general) {
+  general = 0;
+  return convert_in_memory(index, sizes, [&](ChannelSet& channels, ListingWriter& writer) {
+    IndexRecord record;
+    DirectoryPair last;
+    while (!index_at_end(channels, kIndexChannel)) {
+      if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
+                              last))
+        continue;
+      ++general;
+      read_index_record(channels, kIndexChannel, record);
+      if (!(record.dir_prefix == last.prefix) || !(record.dir_name == last.name))
+        writer.write_directory_heading(record);
+      writer.write_entry_line(record);
+      last.prefix = record.dir_prefix;
+      last.name = record.dir_name;
+    }
+  });
+}
+
+// Directory pairs of every length the fast path compares as bytes (the prefix, the three bytes
+// "," and the name: up to 63), each taken twice, then with its last byte changed, then its first,
+// then as it was: a heading at each change and at no repeat.
+TEST_F(DriverTest, PairsOfEveryLengthAreComparedToTheirFirstAndLastByte) {
+  for (std::size_t span = 4; span <= 63; ++span)
+    for (std::size_t name : {std::size_t{0}, std::size_t{1}, (span - 3) / 2, span - 3}) {
+      const std::string prefix(span - 3 - name, 'p'), same_name(name, 'n');
+      auto record = [](const std::string& p, const std::string& n) {
+        return "\"" + p + "\",\"" + n + "\",\"\",1,2,8,870415,\"d\"\r\n";
+      };
+      std::string last_changed = prefix + same_name;
+      last_changed.back() = 'x';
+      std::string first_changed = prefix + same_name;
+      first_changed.front() = 'y';
+      const std::string a = record(prefix, same_name);
+      const std::string index =
+          a + a +
+          record(last_changed.substr(0, prefix.size()), last_changed.substr(prefix.size())) +
+          record(first_changed.substr(0, prefix.size()), first_changed.substr(prefix.size())) + a +
+          a;
+      SCOPED_TRACE(index);
+      std::size_t general = 0;
+      Outcome got = convert_with_fast_path(index, BlockSizes{}, general);
+      Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+      EXPECT_EQ(got.error, want.error);
+      EXPECT_EQ(got.listing, want.listing);
+    }
+}
+
+// Listing blocks of every size from a few bytes to a few lines: the block ends at every byte of
+// the title, the headings and the lines, and the fast path must take each record only where its
+// heading and line fit in what is left, and in a block of a few lines still takes runs of them.
+TEST_F(DriverTest, TheFastPathTakesARecordWhereItsHeadingAndLineFitInTheBlock) {
+  std::string index;
+  const std::size_t descriptions[] = {0, 17, 63, 64, 65, 96, 97, 254};
+  for (std::size_t i = 0; i < 48; ++i)
+    index += "\"VK" + std::to_string(i / 3 % 4) + ":\",\"<" + std::string(i % 40, 'a') + ">\",\"F" +
+             std::to_string(i) + ".ZIP\",1,2345,8,870415,\"" +
+             std::string(descriptions[i % 8], 'd') + "\"\r\n";
+  const Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+  ASSERT_EQ(want.error, 0);
+  for (std::size_t block = 16; block <= 1600; ++block) {
+    std::size_t general = 0;
+    Outcome got = convert_with_fast_path(index, BlockSizes{4096, block}, general);
+    ASSERT_EQ(got.error, 0) << block;
+    ASSERT_EQ(got.listing, want.listing) << block;
+    if (block == 1024) {
+      EXPECT_LT(general, 48u / 2) << "a 1 KiB block takes runs of records";
+    }
+  }
 }
 
 }  // namespace

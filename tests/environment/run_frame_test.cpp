@@ -30,14 +30,10 @@ class RunFrameTest : public ::testing::Test {
   MemoryFileSystem files;
 };
 
-TEST_F(RunFrameTest, RefusalWritesOnlyTheMessageAtTheCursor) {
-  Console console(terminal);
-  console.locate(5, 10);
-  EXPECT_TRUE(pass_start_up_checks(console));
-  EXPECT_FALSE(pass_start_up_checks(console, static_cast<std::size_t>(-1) / 2));
-  EXPECT_EQ(row_text(console, 5), std::string(9, ' ') + "Program too big to fit in memory");
-  EXPECT_EQ(console.cursor_row(), 5);  // no line break after it
-  EXPECT_EQ(console.cursor_column(), 10 + 32);
+// The refusal's own lines are the program's (the memory sweep of the end-to-end tests).
+TEST_F(RunFrameTest, StartUpCheckRefusesOnlyMemoryThatCannotBeHad) {
+  EXPECT_TRUE(pass_start_up_checks());
+  EXPECT_FALSE(pass_start_up_checks(static_cast<std::size_t>(-1) / 2));
 }
 
 TEST_F(RunFrameTest, ErrorReportStandsBelowAnEmptyRowInColourSeven) {

@@ -1,0 +1,87 @@
+// The built program under every limit of its address space (ulimit -v): it converts, refuses to
+// start for memory, or is refused by the system's loader before it runs; never an abort, never an
+// error in mid-run, and an existing listing stays as it was unless the conversion ran.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "e2e/robustness_support.h"
+
+namespace vornak::testing {
+namespace {
+
+constexpr int kLoaderRefused = 127;  // the status the dynamic loader (or exec) fails with
+constexpr const char kOldListing[] = "an old listing, to be kept\r\n";
+constexpr const char kRefusal[] = "Program too big to fit in memory\n";
+
+enum class Outcome { converted, refused, not_loaded };
+
+struct LimitedRun {
+  std::optional<Outcome> outcome;  // none: an end the program must never have
+  std::string account;             // what happened, for the failure message
+};
+
+class MemoryLimitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit swept here";
+#endif
+    write_file(dir / "VORNAK.IDX", made_up_index(200));
+    RunResult free_run = run_program_in(dir);
+    ASSERT_EQ(free_run.exit_status, 0);
+    ASSERT_TRUE(free_run.listing.has_value());
+    expected_listing = after_title(*free_run.listing);
+  }
+
+  LimitedRun run_with_limit(long kilobytes) {
+    write_file(dir / "VORNAK.LST", kOldListing);
+    RunResult run = run_program_in(dir, "ulimit -v " + std::to_string(kilobytes) + ";");
+    std::string listing = run.listing.value_or("(none)");
+    std::string diagnostic = read_file(dir / "screen.err");
+    std::ostringstream account;
+    account << "ulimit -v " << kilobytes << ": status " << run.exit_status << ", signal "
+            << run.signal << ", stderr '" << diagnostic << "', listing of " << listing.size()
+            << " bytes";
+    LimitedRun result{std::nullopt, account.str()};
+    bool kept = listing == kOldListing;
+    if (run.exit_status == 0 && after_title(listing) == expected_listing)
+      result.outcome = Outcome::converted;
+    else if (run.exit_status == 1 && kept && run.screen == kRefusal &&
+             diagnostic == std::string("vornak-convert: ") + kRefusal)
+      result.outcome = Outcome::refused;
+    else if (run.exit_status == kLoaderRefused && kept && run.screen.empty())
+      result.outcome = Outcome::not_loaded;
+    return result;
+  }
+
+  ScratchDirectory dir;
+  std::string expected_listing;
+};
+
+// Coarse steps over the whole span from a limit the loader refuses to one with room to spare,
+// then every page around the limit where the program starts to convert: that edge is where a
+// check that asks for too little would let the run start and fail inside.
+TEST_F(MemoryLimitTest, EveryLimitConvertsRefusesOrIsRefusedByTheLoader) {
+  constexpr long kLowest = 1024, kHighest = 12 * 1024, kCoarse = 64, kPage = 4;
+  std::optional<long> first_converted;
+  bool refused_seen = false;
+  for (long limit = kLowest; limit <= kHighest; limit += kCoarse) {
+    LimitedRun run = run_with_limit(limit);
+    ASSERT_TRUE(run.outcome.has_value()) << run.account;
+    refused_seen |= run.outcome == Outcome::refused;
+    if (run.outcome == Outcome::converted && !first_converted) first_converted = limit;
+  }
+  ASSERT_TRUE(first_converted.has_value()) << "no limit up to " << kHighest << " KB converts";
+  EXPECT_TRUE(refused_seen) << "no limit shows the refusal";
+  for (long limit = *first_converted - 2 * kCoarse; limit <= *first_converted + kCoarse;
+       limit += kPage) {
+    LimitedRun run = run_with_limit(limit);
+    EXPECT_TRUE(run.outcome.has_value()) << run.account;
+  }
+}
+
+}  // namespace
+}  // namespace vornak::testing
