@@ -84,20 +84,32 @@ inline EightDigits eight_digits(std::uint32_t value) {
   return {digits + 0x3030303030303030u, zeros};
 }
 
-DigitRun read_long_run(const unsigned char* data, std::size_t size);
+// The word's first `size` bytes, the bytes after them made zeros, which are no digits.
+inline std::uint64_t first_bytes(std::uint64_t word, std::size_t size) {
+  return size >= 8 ? word : word & ((std::uint64_t{1} << (8 * size)) - 1);
+}
+
+DigitRun read_long_run(const unsigned char* data, std::size_t size, std::size_t readable,
+                       DigitRun run);
 std::size_t write_large(std::uint64_t value, char* out, std::size_t width, char fill);
 
 }  // namespace digit_words
 
 // The run of decimal digits at the start of the `size` bytes at `data`: how many digits it has,
 // and its value, which is exact when the run has at most 19 digits (and meaningless beyond).
-// Reads nothing past `size`.
-inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
-  if (size >= 8) [[likely]] {
-    DigitRun run = digit_words::digits_in(digit_words::load(data));
+// `readable` bytes from `data` on may be loaded (at least `size`; a field's buffer has room past
+// the field): where a whole word is readable, it is loaded at once and its bytes past `size`
+// count for nothing.
+inline DigitRun read_digits(const unsigned char* data, std::size_t size, std::size_t readable) {
+  DigitRun run{0, 0};
+  if (readable >= 8) [[likely]] {
+    run = digit_words::digits_in(digit_words::first_bytes(digit_words::load(data), size));
     if (run.count < 8) return run;
   }
-  return digit_words::read_long_run(data, size);
+  return digit_words::read_long_run(data, size, readable, run);
+}
+inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
+  return read_digits(data, size, size);
 }
 
 // Writes `value` in `width` places, right-aligned, the places before its digits filled with
@@ -106,9 +118,10 @@ inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
 // bytes were written: at most 20 with width 0.
 inline std::size_t write_digits(std::uint64_t value, char* out, std::size_t width = 0,
                                 char fill = ' ') {
-  if (value < 100000000u && width >= 1 && width <= 8) {
+  if (value < 100000000u && width <= 8) {
     digit_words::EightDigits digits = digit_words::eight_digits(static_cast<std::uint32_t>(value));
     std::size_t count = 8 - digits.leading_zeros;
+    if (width == 0) width = count;
     if (count <= width) {
       // The word shifted so its digits end at the field's end; the places before them filled.
       std::uint64_t text = digits.text >> (8 * (8 - width));
@@ -120,6 +133,13 @@ inline std::size_t write_digits(std::uint64_t value, char* out, std::size_t widt
       std::memcpy(out, bytes, width);
       return width;
     }
+  } else if (value < 1000000000u && (width == 9 || width == 0)) {
+    // Nine places (nine digits with width 0): the first digit, then the other eight in one word,
+    // filled with zeros after a first digit that is not one.
+    auto first = static_cast<char>(value / 100000000u);
+    out[0] = first != 0 ? static_cast<char>('0' + first) : fill;
+    write_digits(value % 100000000u, out + 1, 8, first != 0 ? '0' : fill);
+    return 9;
   }
   return digit_words::write_large(value, out, width, fill);
 }

@@ -187,7 +187,7 @@ float read_number(InputChannel& input) {
   const std::uint64_t field_byte = input.bytes_taken() - buffer.size - (ender >= 0) + 1;
   if (ender == kBlank || ender == kCr || ender == kLf) take_separator(input, ender);
   const bool fault_was_pending = pending_numeric_fault() != 0;
-  const float value = parse_single(buffer.view());
+  const float value = parse_single(buffer.view(), kFieldBuffer);  // the whole buffer is readable
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
     number_too_large(field_byte, buffer.view());
   return value;

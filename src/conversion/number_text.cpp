@@ -1,5 +1,6 @@
 #include "conversion/number_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -39,23 +40,17 @@ class DecimalNumber {
   void multiply_by_power(std::uint32_t base, std::uint32_t chunk_factor, int chunk_exponent,
                          int exponent) {
     for (; exponent >= chunk_exponent; exponent -= chunk_exponent) multiply(chunk_factor);
+    // base^exponent by squaring: a few steps where one multiplication a power would take dozens.
     std::uint32_t rest = 1;
-    for (; exponent > 0; --exponent) rest *= base;
+    for (std::uint32_t square = base; exponent > 0; exponent >>= 1, square *= square)
+      if ((exponent & 1) != 0) rest *= square;
     if (rest != 1) multiply(rest);
   }
 
   // The decimal digits without leading zeros; returns their count.
   std::size_t digits(char* out) const {
-    std::size_t n = 0;
-    for (std::size_t i = size_; i-- > 0;) {
-      char group[9];
-      write_digits(limbs_[i], group, 9, '0');
-      std::size_t skip = 0;
-      if (n == 0)
-        while (skip < 8 && group[skip] == '0') ++skip;
-      std::memcpy(out + n, group + skip, 9 - skip);
-      n += 9 - skip;
-    }
+    std::size_t n = write_digits(limbs_[size_ - 1], out);
+    for (std::size_t i = size_ - 1; i-- > 0;) n += write_digits(limbs_[i], out + n, 9, '0');
     return n;
   }
 
@@ -148,9 +143,10 @@ std::size_t number_text(float value, char* out) {
 
   // value = significand * 2^exponent2. With the significand made odd, a negative exponent means
   // a fraction, and value = significand * 5^k / 10^k exactly (k = -exponent2).
-  while ((significand & 1) == 0 && exponent2 < 0) {
-    significand >>= 1;
-    ++exponent2;
+  if (exponent2 < 0) {
+    int shift = std::min(std::countr_zero(significand), -exponent2);
+    significand >>= shift;
+    exponent2 += shift;
   }
   DecimalNumber exact(significand);
   int point_from_right = 0;
