@@ -1,6 +1,7 @@
 #include "conversion/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,27 +19,27 @@ constexpr int kFieldOfOtherKind = 13;
 // A number text whose exponent lies below this counts as zero, without its sign.
 constexpr int kSmallestExponent = -36;
 
-bool is_numeric_field(char c) {
-  switch (c) {
-    case '#':
-    case '.':
-    case '+':
-    case '-':
-    case '*':
-    case '$':
-    case ',':
-    case '^':
-      return true;
-    default:
-      return false;
-  }
-}
+// Each picture character's kind, looked up once a character: the scans run per character of
+// every piece.
+enum FieldKind : unsigned char { kLiteral = 0, kNumeric = 1, kTextField = 2 };
+constexpr std::array<unsigned char, 256> kFieldKinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (unsigned char c : {'#', '.', '+', '-', '*', '$', ',', '^'}) kinds[c] = kNumeric;
+  for (unsigned char c : {'&', '!', '\\'}) kinds[c] = kTextField;
+  return kinds;
+}();
 
+unsigned char kind_of(char c) {
+  return kFieldKinds[static_cast<unsigned char>(c)];
+}
+bool is_numeric_field(char c) {
+  return kind_of(c) == kNumeric;
+}
 bool is_text_field(char c) {
-  return c == '&' || c == '!' || c == '\\';
+  return kind_of(c) == kTextField;
 }
 bool is_field(char c) {
-  return is_numeric_field(c) || is_text_field(c);
+  return kind_of(c) != kLiteral;
 }
 
 // The parts of a number text that a field is filled from: the sign, the digits, and how many of
@@ -90,36 +91,43 @@ void Picture::set_picture(std::string_view picture) {
     else
       has_field_ = is_field(picture[i]);
   }
+  for (std::size_t i = picture.size(); i-- > 0;) {
+    bool numeric = is_numeric_field(picture[i]);
+    bool more = numeric && i + 1 < picture.size();
+    numeric_end_[i] = static_cast<std::uint8_t>(!numeric ? i : more ? numeric_end_[i + 1] : i + 1);
+    numeric_digits_[i] = static_cast<std::uint8_t>((picture[i] == '#' ? 1 : 0) +
+                                                   (more ? numeric_digits_[i + 1] : 0));
+  }
 }
 
+// The scans keep the position and the piece's length in locals: stores into the piece, bytes
+// that may alias anything, would otherwise make them reload from the object on every character.
 char Picture::copy_leading_text() {
   // Without a field the scan would never end; with one it meets it within one round.
   if (!has_field_) raise_error(kBadPicture);
   const char* picture = picture_.data();
   std::size_t size = picture_.size();
-  for (;;) {
-    if (position_ >= size) {
-      position_ = 0;
-      continue;
-    }
-    char c = picture[position_];
-    if (is_field(c)) return c;
-    if (c == '_' && position_ + 1 < size) c = picture[++position_];  // a last "_" is itself
-    piece_[piece_length_++] = c;
-    ++position_;
+  std::size_t at = position_, length = piece_length_;
+  for (;; ++at) {
+    if (at >= size) at = 0;
+    char c = picture[at];
+    if (is_field(c)) break;
+    if (c == '_' && at + 1 < size) c = picture[++at];  // a last "_" is itself
+    piece_[length++] = c;
   }
+  position_ = at;
+  piece_length_ = length;
+  return picture[at];
 }
 
 void Picture::copy_trailing_text() {
   const char* picture = picture_.data();
   std::size_t size = picture_.size();
-  while (position_ < size) {
-    char c = picture[position_];
-    if (is_field(c) || c == '_') return;
-    piece_[piece_length_++] = c;
-    ++position_;
-  }
-  position_ = 0;
+  std::size_t at = position_, length = piece_length_;
+  while (at < size && !is_field(picture[at]) && picture[at] != '_')
+    piece_[length++] = picture[at++];
+  position_ = at < size ? at : 0;
+  piece_length_ = length;
 }
 
 void Picture::put_overflow(const char* number_text, std::size_t length) {
@@ -178,11 +186,8 @@ std::string_view Picture::finish_piece() {
 
 std::size_t Picture::take_numeric_field() {
   if (is_text_field(copy_leading_text())) raise_error(kFieldOfOtherKind);
-  const char* picture = picture_.data();
-  std::size_t size = picture_.size();
-  std::size_t digit_positions = 0;
-  for (; position_ < size && is_numeric_field(picture[position_]); ++position_)
-    digit_positions += picture[position_] == '#' ? 1 : 0;
+  std::size_t digit_positions = numeric_digits_[position_];
+  position_ = numeric_end_[position_];
   return digit_positions;
 }
 

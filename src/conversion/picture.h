@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "environment/text.h"
@@ -58,6 +59,10 @@ class Picture {
   Text picture_;
   bool has_field_ = false;
   std::size_t position_ = 0;
+  // From each place of the picture: where the run of numeric field characters there ends, and
+  // its digit positions. Worked out once a picture: every entry line uses the same one.
+  std::array<std::uint8_t, kMaxLength> numeric_end_{};
+  std::array<std::uint8_t, kMaxLength> numeric_digits_{};
   std::array<char, kPieceCapacity> piece_{};
   std::size_t piece_length_ = 0;
   std::size_t piece_charge_ = 0;  // what the last piece holds of the text space
