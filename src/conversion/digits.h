@@ -118,6 +118,18 @@ inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
 // bytes were written: at most 20 with width 0.
 inline std::size_t write_digits(std::uint64_t value, char* out, std::size_t width = 0,
                                 char fill = ' ') {
+  // Nine places (or nine digits with width 0) are the first place, then eight in one word:
+  // after a first digit, the word's places before its digits are zeros.
+  std::size_t first_place = 0;
+  if (value < 1000000000u && (width == 9 || (width == 0 && value >= 100000000u))) {
+    auto first = static_cast<unsigned>(value / 100000000u);
+    out[0] = first != 0 ? static_cast<char>('0' + first) : fill;
+    if (first != 0) fill = '0';
+    value -= std::uint64_t{first} * 100000000u;
+    first_place = 1;
+    ++out;
+    width = 8;
+  }
   if (value < 100000000u && width <= 8) {
     digit_words::EightDigits digits = digit_words::eight_digits(static_cast<std::uint32_t>(value));
     std::size_t count = 8 - digits.leading_zeros;
@@ -130,16 +142,15 @@ inline std::size_t write_digits(std::uint64_t value, char* out, std::size_t widt
       if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
       char bytes[8];
       std::memcpy(bytes, &text, sizeof bytes);
-      std::memcpy(out, bytes, width);
-      return width;
+      // Two overlapping stores of four, or single bytes: no call for a copy of a few bytes.
+      if (width >= 4) {
+        std::memcpy(out, bytes, 4);
+        std::memcpy(out + width - 4, bytes + width - 4, 4);
+      } else {
+        for (std::size_t i = 0; i < width; ++i) out[i] = bytes[i];
+      }
+      return first_place + width;
     }
-  } else if (value < 1000000000u && (width == 9 || width == 0)) {
-    // Nine places (nine digits with width 0): the first digit, then the other eight in one word,
-    // filled with zeros after a first digit that is not one.
-    auto first = static_cast<char>(value / 100000000u);
-    out[0] = first != 0 ? static_cast<char>('0' + first) : fill;
-    write_digits(value % 100000000u, out + 1, 8, first != 0 ? '0' : fill);
-    return 9;
   }
   return digit_words::write_large(value, out, width, fill);
 }

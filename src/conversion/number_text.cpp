@@ -14,7 +14,7 @@ constexpr int kSignificantDigits = 16;
 
 // An unsigned whole number in limbs of nine decimal digits, least significant first. It holds a
 // single value's 24-bit significand times 5^149, the largest product the expansion needs (about
-// 370 bits, 112 digits).
+// 370 bits, 112 digits); its 16 limbs write at most kNumberDigitsCapacity digits.
 class DecimalNumber {
  public:
   explicit DecimalNumber(std::uint32_t value) {
@@ -53,8 +53,6 @@ class DecimalNumber {
     for (std::size_t i = size_ - 1; i-- > 0;) n += write_digits(limbs_[i], out + n, 9, '0');
     return n;
   }
-
-  static constexpr std::size_t kMaxDigits = 16 * 9;
 
  private:
   static constexpr std::uint32_t kLimbBase = 1000000000;
@@ -125,21 +123,21 @@ void round_to_significant(char* digits, std::size_t count, int& exponent) {
 
 }  // namespace
 
-std::size_t number_text(float value, char* out) {
+bool number_digits(float value, NumberDigits& number) {
   std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  bool negative = (bits >> 31) != 0;
   int biased = static_cast<int>((bits >> 23) & 0xFF);
   std::uint32_t significand = bits & 0x7FFFFF;
-
-  // Infinities and NaNs have no digits; the text names them instead.
-  if (biased == 0xFF) {
-    const char* name = significand != 0 ? " NAN " : negative ? "-INF " : " INF ";
-    return put(out, 0, name, 5);
-  }
+  if (biased == 0xFF) return false;  // infinities and NaNs have no digits
   int exponent2 = biased == 0 ? -149 : biased - 150;
   if (biased != 0) significand |= 0x800000;
-  if (significand == 0) return put(out, 0, " 0 ", 3);  // negative zero too
-  out[0] = negative ? '-' : ' ';
+  if (significand == 0) {  // negative zero too
+    number.negative = false;
+    number.digits[0] = '0';
+    number.count = 1;
+    number.point = 1;
+    return true;
+  }
+  number.negative = (bits >> 31) != 0;
 
   // value = significand * 2^exponent2. With the significand made odd, a negative exponent means
   // a fraction, and value = significand * 5^k / 10^k exactly (k = -exponent2).
@@ -156,17 +154,33 @@ std::size_t number_text(float value, char* out) {
     point_from_right = -exponent2;
     exact.multiply_by_power(5, 1220703125u, 13, point_from_right);  // 5^13
   }
-  char digits[DecimalNumber::kMaxDigits];
-  std::size_t count = exact.digits(digits);
+  std::size_t count = exact.digits(number.digits);
   int exponent10 = static_cast<int>(count) - 1 - point_from_right;
+  if (point_from_right != 0 || exponent10 >= kSignificantDigits) {
+    round_to_significant(number.digits, count, exponent10);
+    count = kSignificantDigits;
+  }
+  number.count = static_cast<int>(count);
+  number.point = exponent10 + 1;
+  return true;
+}
 
-  if (point_from_right == 0 && exponent10 < kSignificantDigits) {
-    std::size_t at = put(out, 1, digits, count);
+std::size_t number_text(float value, char* out) {
+  NumberDigits number;
+  if (!number_digits(value, number)) {  // the text names what has no digits
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const char* name = (bits & 0x7FFFFF) != 0 ? " NAN " : (bits >> 31) != 0 ? "-INF " : " INF ";
+    return put(out, 0, name, 5);
+  }
+  out[0] = number.negative ? '-' : ' ';
+  // Digits that all stand before the point, as a whole value below 10^16 has them, are written
+  // as they are (with 16 rounded ones, the point's form would write the same).
+  if (number.point == number.count) {
+    std::size_t at = put(out, 1, number.digits, static_cast<std::size_t>(number.count));
     out[at++] = ' ';
     return at;
   }
-  round_to_significant(digits, count, exponent10);
-  return write_rounded(digits, exponent10, out);
+  return write_rounded(number.digits, number.point - 1, out);
 }
 
 }  // namespace vornak

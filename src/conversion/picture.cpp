@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -16,7 +15,7 @@ namespace {
 
 constexpr int kBadPicture = 5;
 constexpr int kFieldOfOtherKind = 13;
-// A number text whose exponent lies below this counts as zero, without its sign.
+// A value whose first digit stands below 10^-36 fills a field as zero, without its sign.
 constexpr int kSmallestExponent = -36;
 
 // Each picture character's kind, looked up once a character: the scans run per character of
@@ -40,36 +39,6 @@ bool is_text_field(char c) {
 }
 bool is_field(char c) {
   return kind_of(c) != kLiteral;
-}
-
-// The parts of a number text that a field is filled from: the sign, the digits, and how many of
-// them stand before the point once the exponent has moved it (negative: zeros after the point).
-struct DecimalParts {
-  bool negative = false;
-  char digits[kNumberTextCapacity];
-  int count = 0;
-  int point = 0;
-};
-
-DecimalParts read_number_text(const char* text) {
-  DecimalParts parts;
-  parts.negative = text[0] == '-';
-  int point = -1;
-  std::size_t i = 1;
-  for (; text[i] != ' ' && text[i] != 'E'; ++i) {
-    if (text[i] == '.')
-      point = parts.count;
-    else
-      parts.digits[parts.count++] = text[i];
-  }
-  parts.point = point < 0 ? parts.count : point;
-  if (text[i] == 'E') {
-    int exponent = (text[i + 2] - '0') * 100 + (text[i + 3] - '0') * 10 + (text[i + 4] - '0');
-    if (text[i + 1] == '-') exponent = -exponent;
-    if (exponent < kSmallestExponent) return DecimalParts{};
-    parts.point += exponent;
-  }
-  return parts;
 }
 
 }  // namespace
@@ -130,20 +99,26 @@ void Picture::copy_trailing_text() {
   piece_length_ = length;
 }
 
-void Picture::put_overflow(const char* number_text, std::size_t length) {
+void Picture::put_overflow(float value) {
+  char text[kNumberTextCapacity];
+  std::size_t length = number_text(value, text);
   piece_[piece_length_++] = '%';
-  std::size_t skip = number_text[0] == ' ' ? 1 : 0;  // the sign place, when it is a blank
-  std::memcpy(piece_.data() + piece_length_, number_text + skip, length - skip);
+  std::size_t skip = text[0] == ' ' ? 1 : 0;  // the sign place, when it is a blank
+  std::memcpy(piece_.data() + piece_length_, text + skip, length - skip);
   piece_length_ += length - skip;
 }
 
+// The field is filled from the digits the number text would show, without writing the text.
 void Picture::put_field(float value, std::size_t digit_positions) {
-  char text[kNumberTextCapacity];
-  std::size_t length = number_text(value, text);
-  if (!std::isfinite(value)) return put_overflow(text, length);
-  DecimalParts parts = read_number_text(text);
+  NumberDigits parts;
+  if (!number_digits(value, parts)) return put_overflow(value);
+  if (parts.point - 1 < kSmallestExponent) {
+    parts.negative = false;
+    parts.count = 0;
+    parts.point = 0;
+  }
   // Rounding adds at most a digit, so a value with too many integer digits already overflows.
-  if (parts.point > static_cast<int>(digit_positions)) return put_overflow(text, length);
+  if (parts.point > static_cast<int>(digit_positions)) return put_overflow(value);
 
   // The whole part, rounded half away from zero on the first digit after the point.
   char whole[Picture::kMaxLength + 2];
@@ -168,7 +143,7 @@ void Picture::put_field(float value, std::size_t digit_positions) {
     whole_count = 1;
   }
   std::size_t used = whole_count + (parts.negative ? 1 : 0);
-  if (used > digit_positions) return put_overflow(text, length);
+  if (used > digit_positions) return put_overflow(value);
 
   std::size_t blanks = digit_positions - used;
   std::memset(piece_.data() + piece_length_, ' ', blanks);
