@@ -1,12 +1,14 @@
 #include "conversion/index_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
 
+#include "conversion/digits.h"
 #include "conversion/number_parse.h"
 #include "environment/byte_copy.h"
 #include "environment/diagnostic.h"
@@ -44,11 +46,15 @@ struct FieldBuffer {
   std::string_view view() const { return std::string_view(bytes, size); }
 };
 
-// Which bytes end a field of each kind, looked up once per byte.
+// Which bytes end a field of each kind, looked up once per byte. `above` lies above them all.
 struct ByteSet {
   bool members[256] = {};
+  int above = 0;
   constexpr ByteSet(std::initializer_list<int> bytes) {
-    for (int b : bytes) members[b] = true;
+    for (int b : bytes) {
+      members[b] = true;
+      above = std::max(above, b + 1);
+    }
   }
   constexpr bool operator()(int byte) const { return members[byte]; }
 };
@@ -85,7 +91,22 @@ struct EndsAt {
   const ByteSet& set;
   bool operator()(int byte) const { return set(byte); }
   std::size_t find(const std::uint8_t* data, std::size_t count) const {
+    // Eight bytes at a time: the first byte below set.above (at most 0x80) is found in one word,
+    // and only it is looked up. Below it the word's bytes are no ending bytes.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    const std::uint64_t above = kOnes * static_cast<std::uint64_t>(set.above);
     std::size_t i = 0;
+    while (i + 8 <= count) {
+      std::uint64_t word = digit_words::load(data + i);
+      std::uint64_t below = (word - above) & ~word & kHighs;
+      if (below == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<std::size_t>(std::countr_zero(below)) / 8;
+      if (set(data[i])) return i;
+      ++i;
+    }
     while (i < count && !set(data[i])) ++i;
     return i;
   }
