@@ -12,16 +12,15 @@ namespace {
 
 constexpr int kSignificantDigits = 16;
 
-// An unsigned whole number in limbs of nine decimal digits, least significant first. It holds a
-// single value's 24-bit significand times 5^149, the largest product the expansion needs (about
-// 370 bits, 112 digits); its 16 limbs write at most kNumberDigitsCapacity digits.
+// An unsigned whole number in limbs of eight decimal digits, least significant first, so that
+// each limb is written in one word. It holds a single value's 24-bit significand times 5^149,
+// the largest product the expansion needs (about 370 bits, 112 digits, 14 limbs).
 class DecimalNumber {
  public:
-  explicit DecimalNumber(std::uint32_t value) {
-    limbs_[0] = value % kLimbBase;
-    limbs_[1] = value / kLimbBase;
-    size_ = limbs_[1] != 0 ? 2 : 1;
-  }
+  static constexpr std::size_t kLimbs = kNumberDigitsCapacity / 8;
+
+  // A significand is below 2^24, which is one limb.
+  explicit DecimalNumber(std::uint32_t value) : size_(1) { limbs_[0] = value; }
 
   // factor is at most 2^31, so a limb's product and carry stay within 64 bits.
   void multiply(std::uint32_t factor) {
@@ -37,27 +36,31 @@ class DecimalNumber {
     }
   }
 
-  void multiply_by_power(std::uint32_t base, std::uint32_t chunk_factor, int chunk_exponent,
-                         int exponent) {
-    for (; exponent >= chunk_exponent; exponent -= chunk_exponent) multiply(chunk_factor);
-    // base^exponent by squaring: a few steps where one multiplication a power would take dozens.
-    std::uint32_t rest = 1;
-    for (std::uint32_t square = base; exponent > 0; exponent >>= 1, square *= square)
-      if ((exponent & 1) != 0) rest *= square;
-    if (rest != 1) multiply(rest);
+  void multiply_by_power_of_two(int exponent) {
+    for (; exponent >= 30; exponent -= 30) multiply(1u << 30);
+    if (exponent > 0) multiply(1u << exponent);
+  }
+
+  void multiply_by_power_of_five(int exponent) {
+    // 5^0 to 5^13, the largest power of five below 2^31.
+    constexpr std::uint32_t kFives[] = {1,       5,        25,        125,       625,
+                                        3125,    15625,    78125,     390625,    1953125,
+                                        9765625, 48828125, 244140625, 1220703125};
+    for (; exponent >= 13; exponent -= 13) multiply(kFives[13]);
+    if (exponent > 0) multiply(kFives[exponent]);
   }
 
   // The decimal digits without leading zeros; returns their count.
   std::size_t digits(char* out) const {
     std::size_t n = write_digits(limbs_[size_ - 1], out);
-    for (std::size_t i = size_ - 1; i-- > 0;) n += write_digits(limbs_[i], out + n, 9, '0');
+    for (std::size_t i = size_ - 1; i-- > 0;) n += write_digits(limbs_[i], out + n, 8, '0');
     return n;
   }
 
  private:
-  static constexpr std::uint32_t kLimbBase = 1000000000;
-  std::uint32_t limbs_[16] = {};
-  std::size_t size_ = 1;
+  static constexpr std::uint32_t kLimbBase = 100000000;
+  std::uint32_t limbs_[kLimbs];  // the first size_ are set
+  std::size_t size_;
 };
 
 std::size_t put(char* out, std::size_t at, const char* text, std::size_t length) {
@@ -149,10 +152,10 @@ bool number_digits(float value, NumberDigits& number) {
   DecimalNumber exact(significand);
   int point_from_right = 0;
   if (exponent2 >= 0) {
-    exact.multiply_by_power(2, 1u << 30, 30, exponent2);
+    exact.multiply_by_power_of_two(exponent2);
   } else {
     point_from_right = -exponent2;
-    exact.multiply_by_power(5, 1220703125u, 13, point_from_right);  // 5^13
+    exact.multiply_by_power_of_five(point_from_right);
   }
   std::size_t count = exact.digits(number.digits);
   int exponent10 = static_cast<int>(count) - 1 - point_from_right;

@@ -15,8 +15,8 @@ constexpr std::size_t kNumberTextCapacity = 32;
 // Writes the number text into `out` (kNumberTextCapacity bytes) and returns its length.
 std::size_t number_text(float value, char* out);
 
-// The most digits a value's exact expansion takes while it is worked out (it needs 112).
-constexpr std::size_t kNumberDigitsCapacity = 16 * 9;
+// Room for the digits of a value's exact expansion while it is worked out (it needs 112).
+constexpr std::size_t kNumberDigitsCapacity = 128;
 
 // The digits the number text shows, before they are laid out: the sign, then all the digits of a
 // whole value below 10^16 or 16 rounded ones (their trailing zeros kept), and how many of them
