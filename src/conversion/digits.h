@@ -89,6 +89,12 @@ inline std::uint64_t first_bytes(std::uint64_t word, std::size_t size) {
   return size >= 8 ? word : word & ((std::uint64_t{1} << (8 * size)) - 1);
 }
 
+// Stores the eight bytes of a word, the first byte lowest.
+inline void store(char* out, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(out, &word, sizeof word);
+}
+
 DigitRun read_long_run(const unsigned char* data, std::size_t size, std::size_t readable,
                        DigitRun run);
 std::size_t write_large(std::uint64_t value, char* out, std::size_t width, char fill);
@@ -118,18 +124,6 @@ inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
 // bytes were written: at most 20 with width 0.
 inline std::size_t write_digits(std::uint64_t value, char* out, std::size_t width = 0,
                                 char fill = ' ') {
-  // Nine places (or nine digits with width 0) are the first place, then eight in one word:
-  // after a first digit, the word's places before its digits are zeros.
-  std::size_t first_place = 0;
-  if (value < 1000000000u && (width == 9 || (width == 0 && value >= 100000000u))) {
-    auto first = static_cast<unsigned>(value / 100000000u);
-    out[0] = first != 0 ? static_cast<char>('0' + first) : fill;
-    if (first != 0) fill = '0';
-    value -= std::uint64_t{first} * 100000000u;
-    first_place = 1;
-    ++out;
-    width = 8;
-  }
   if (value < 100000000u && width <= 8) {
     digit_words::EightDigits digits = digit_words::eight_digits(static_cast<std::uint32_t>(value));
     std::size_t count = 8 - digits.leading_zeros;
@@ -149,7 +143,7 @@ inline std::size_t write_digits(std::uint64_t value, char* out, std::size_t widt
       } else {
         for (std::size_t i = 0; i < width; ++i) out[i] = bytes[i];
       }
-      return first_place + width;
+      return width;
     }
   }
   return digit_words::write_large(value, out, width, fill);

@@ -50,10 +50,14 @@ class DecimalNumber {
     if (exponent > 0) multiply(kFives[exponent]);
   }
 
-  // The decimal digits without leading zeros; returns their count.
+  // The decimal digits without leading zeros; returns their count. Each limb is stored as a
+  // whole word, so `out` has room for eight digits a limb.
   std::size_t digits(char* out) const {
-    std::size_t n = write_digits(limbs_[size_ - 1], out);
-    for (std::size_t i = size_ - 1; i-- > 0;) n += write_digits(limbs_[i], out + n, 8, '0');
+    digit_words::EightDigits first = digit_words::eight_digits(limbs_[size_ - 1]);
+    digit_words::store(out, first.text >> (8 * first.leading_zeros));
+    std::size_t n = 8 - first.leading_zeros;
+    for (std::size_t i = size_ - 1; i-- > 0; n += 8)
+      digit_words::store(out + n, digit_words::eight_digits(limbs_[i]).text);
     return n;
   }
 
