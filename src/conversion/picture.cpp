@@ -120,27 +120,25 @@ void Picture::put_field(float value, std::size_t digit_positions) {
   // Rounding adds at most a digit, so a value with too many integer digits already overflows.
   if (parts.point > static_cast<int>(digit_positions)) return put_overflow(value);
 
-  // The whole part, rounded half away from zero on the first digit after the point.
-  char whole[Picture::kMaxLength + 2];
+  // The whole part, rounded half away from zero on the first digit after the point, in place:
+  // it has at most 39 digits (a single value is below 10^39), well within the digits' room.
+  char* digits = parts.digits;
   std::size_t whole_count = parts.point > 0 ? static_cast<std::size_t>(parts.point) : 0;
-  for (std::size_t j = 0; j < whole_count; ++j)
-    whole[j + 1] = static_cast<int>(j) < parts.count ? parts.digits[j] : '0';
-  char first_dropped =
-      parts.point >= 0 && parts.point < parts.count ? parts.digits[parts.point] : '0';
-  char* start = whole + 1;
+  std::size_t count = static_cast<std::size_t>(parts.count);
+  if (whole_count > count) std::memset(digits + count, '0', whole_count - count);
+  char first_dropped = parts.point >= 0 && parts.point < parts.count ? digits[parts.point] : '0';
+  bool carried_out = whole_count == 0;
   if (first_dropped >= '5') {
     std::size_t j = whole_count;
-    while (j > 0 && start[j - 1] == '9') start[--j] = '0';
-    if (j > 0) {
-      ++start[j - 1];
-    } else {
-      *--start = '1';
-      ++whole_count;
-    }
+    while (j > 0 && digits[j - 1] == '9') digits[--j] = '0';
+    if (j > 0) ++digits[j - 1];
+    carried_out = j == 0;
   }
-  if (whole_count == 0) {
-    *start = '0';
-    whole_count = 1;
+  if (carried_out) {
+    // All the places are zeros now: one more digit before them, 1 from a carry, else 0.
+    digits[whole_count] = '0';
+    digits[0] = first_dropped >= '5' ? '1' : '0';
+    ++whole_count;
   }
   std::size_t used = whole_count + (parts.negative ? 1 : 0);
   if (used > digit_positions) return put_overflow(value);
@@ -149,7 +147,7 @@ void Picture::put_field(float value, std::size_t digit_positions) {
   std::memset(piece_.data() + piece_length_, ' ', blanks);
   piece_length_ += blanks;
   if (parts.negative) piece_[piece_length_++] = '-';
-  std::memcpy(piece_.data() + piece_length_, start, whole_count);
+  std::memcpy(piece_.data() + piece_length_, digits, whole_count);
   piece_length_ += whole_count;
 }
 
