@@ -1,7 +1,6 @@
-// Decimal integers: the one routine that reads a run of digits and the one that writes a value's
-// digits. Every decimal number the program reads or writes goes through these two. Each takes
-// eight digits at a time in one 64-bit word; the common case, a run or value of up to eight
-// digits, is inline.
+// Decimal digits eight at a time in one 64-bit word: a run of digits read, a value's digits
+// written. The index's numbers are read here, on both paths; the listing's numbers, dates and
+// exponents are written here. A run or value of up to eight digits takes one word, inline.
 #pragma once
 
 #include <bit>
