@@ -31,9 +31,11 @@ constexpr int kEnd = InputChannel::kEndOfData;
 // The byte that ended a gathering when the buffer filled first: nothing more was taken.
 constexpr int kFull = -2;
 
-// A field's bytes as they are gathered. Filled in place and never allocated.
+// A field's bytes as they are gathered. Filled in place and never allocated. A word of zeros
+// may follow the field, so that its digits are read a word at a time.
 struct FieldBuffer {
-  char bytes[kFieldBuffer];
+  static constexpr std::size_t kWord = 8;
+  char bytes[kFieldBuffer + kWord];
   std::size_t size = 0;
 
   bool full() const { return size == kFieldBuffer; }
@@ -44,6 +46,11 @@ struct FieldBuffer {
     size += count;
   }
   std::string_view view() const { return std::string_view(bytes, size); }
+  // The field's bytes and a word of zeros after them; zeros are no digits.
+  std::size_t with_zero_word() {
+    std::memset(bytes + size, 0, kWord);
+    return size + kWord;
+  }
 };
 
 // Which bytes end a field of each kind, looked up once per byte. `above` lies above them all.
@@ -208,7 +215,7 @@ float read_number(InputChannel& input) {
   const std::uint64_t field_byte = input.bytes_taken() - buffer.size - (ender >= 0) + 1;
   if (ender == kBlank || ender == kCr || ender == kLf) take_separator(input, ender);
   const bool fault_was_pending = pending_numeric_fault() != 0;
-  const float value = parse_single(buffer.view(), kFieldBuffer);  // the whole buffer is readable
+  const float value = parse_single(buffer.view(), buffer.with_zero_word());
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
     number_too_large(field_byte, buffer.view());
   return value;
