@@ -12,10 +12,14 @@ std::uint64_t load_part(const unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-DigitRun read_long_run(const unsigned char* data, std::size_t size) {
-  DigitRun run{0, 0};
+DigitRun read_long_run(const unsigned char* data, std::size_t size, std::size_t readable,
+                       DigitRun run) {
   while (run.count < size) {
-    DigitRun more = digits_in(load_part(data + run.count, size - run.count));
+    const unsigned char* at = data + run.count;
+    std::size_t left = size - run.count;
+    std::uint64_t word =
+        readable - run.count >= 8 ? first_bytes(load(at), left) : load_part(at, left);
+    DigitRun more = digits_in(word);
     run.value = run.value * kWholePowersOfTen[more.count] + more.value;
     run.count += more.count;
     if (more.count < 8) break;

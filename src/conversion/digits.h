@@ -1,7 +1,6 @@
-// Decimal integers: the one routine that reads a run of digits and the one that writes a value's
-// digits. Every decimal number the program reads or writes goes through these two. Each takes
-// eight digits at a time in one 64-bit word; the common case, a run or value of up to eight
-// digits, is inline.
+// Decimal digits eight at a time in one 64-bit word: a run of digits read, a value's digits
+// written. The index's numbers are read here, on both paths; the listing's numbers, dates and
+// exponents are written here. A run or value of up to eight digits takes one word, inline.
 #pragma once
 
 #include <bit>
@@ -84,20 +83,38 @@ inline EightDigits eight_digits(std::uint32_t value) {
   return {digits + 0x3030303030303030u, zeros};
 }
 
-DigitRun read_long_run(const unsigned char* data, std::size_t size);
+// The word's first `size` bytes, the bytes after them made zeros, which are no digits.
+inline std::uint64_t first_bytes(std::uint64_t word, std::size_t size) {
+  return size >= 8 ? word : word & ((std::uint64_t{1} << (8 * size)) - 1);
+}
+
+// Stores the eight bytes of a word, the first byte lowest.
+inline void store(char* out, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(out, &word, sizeof word);
+}
+
+DigitRun read_long_run(const unsigned char* data, std::size_t size, std::size_t readable,
+                       DigitRun run);
 std::size_t write_large(std::uint64_t value, char* out, std::size_t width, char fill);
 
 }  // namespace digit_words
 
 // The run of decimal digits at the start of the `size` bytes at `data`: how many digits it has,
 // and its value, which is exact when the run has at most 19 digits (and meaningless beyond).
-// Reads nothing past `size`.
-inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
-  if (size >= 8) [[likely]] {
-    DigitRun run = digit_words::digits_in(digit_words::load(data));
+// `readable` bytes from `data` on may be loaded (at least `size`; a field's buffer has room past
+// the field): where a whole word is readable, it is loaded at once and its bytes past `size`
+// count for nothing.
+inline DigitRun read_digits(const unsigned char* data, std::size_t size, std::size_t readable) {
+  DigitRun run{0, 0};
+  if (readable >= 8) [[likely]] {
+    run = digit_words::digits_in(digit_words::first_bytes(digit_words::load(data), size));
     if (run.count < 8) return run;
   }
-  return digit_words::read_long_run(data, size);
+  return digit_words::read_long_run(data, size, readable, run);
+}
+inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
+  return read_digits(data, size, size);
 }
 
 // Writes `value` in `width` places, right-aligned, the places before its digits filled with
@@ -106,9 +123,10 @@ inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
 // bytes were written: at most 20 with width 0.
 inline std::size_t write_digits(std::uint64_t value, char* out, std::size_t width = 0,
                                 char fill = ' ') {
-  if (value < 100000000u && width >= 1 && width <= 8) {
+  if (value < 100000000u && width <= 8) {
     digit_words::EightDigits digits = digit_words::eight_digits(static_cast<std::uint32_t>(value));
     std::size_t count = 8 - digits.leading_zeros;
+    if (width == 0) width = count;
     if (count <= width) {
       // The word shifted so its digits end at the field's end; the places before them filled.
       std::uint64_t text = digits.text >> (8 * (8 - width));
@@ -117,7 +135,13 @@ inline std::size_t write_digits(std::uint64_t value, char* out, std::size_t widt
       if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
       char bytes[8];
       std::memcpy(bytes, &text, sizeof bytes);
-      std::memcpy(out, bytes, width);
+      // Two overlapping stores of four, or single bytes: no call for a copy of a few bytes.
+      if (width >= 4) {
+        std::memcpy(out, bytes, 4);
+        std::memcpy(out + width - 4, bytes + width - 4, 4);
+      } else {
+        for (std::size_t i = 0; i < width; ++i) out[i] = bytes[i];
+      }
       return width;
     }
   }

@@ -1,12 +1,14 @@
 #include "conversion/index_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
 
+#include "conversion/digits.h"
 #include "conversion/number_parse.h"
 #include "environment/byte_copy.h"
 #include "environment/diagnostic.h"
@@ -29,9 +31,11 @@ constexpr int kEnd = InputChannel::kEndOfData;
 // The byte that ended a gathering when the buffer filled first: nothing more was taken.
 constexpr int kFull = -2;
 
-// A field's bytes as they are gathered. Filled in place and never allocated.
+// A field's bytes as they are gathered. Filled in place and never allocated. A word of zeros
+// may follow the field, so that its digits are read a word at a time.
 struct FieldBuffer {
-  char bytes[kFieldBuffer];
+  static constexpr std::size_t kWord = 8;
+  char bytes[kFieldBuffer + kWord];
   std::size_t size = 0;
 
   bool full() const { return size == kFieldBuffer; }
@@ -42,13 +46,22 @@ struct FieldBuffer {
     size += count;
   }
   std::string_view view() const { return std::string_view(bytes, size); }
+  // The field's bytes and a word of zeros after them; zeros are no digits.
+  std::size_t with_zero_word() {
+    std::memset(bytes + size, 0, kWord);
+    return size + kWord;
+  }
 };
 
-// Which bytes end a field of each kind, looked up once per byte.
+// Which bytes end a field of each kind, looked up once per byte. `above` lies above them all.
 struct ByteSet {
   bool members[256] = {};
+  int above = 0;
   constexpr ByteSet(std::initializer_list<int> bytes) {
-    for (int b : bytes) members[b] = true;
+    for (int b : bytes) {
+      members[b] = true;
+      above = std::max(above, b + 1);
+    }
   }
   constexpr bool operator()(int byte) const { return members[byte]; }
 };
@@ -85,7 +98,22 @@ struct EndsAt {
   const ByteSet& set;
   bool operator()(int byte) const { return set(byte); }
   std::size_t find(const std::uint8_t* data, std::size_t count) const {
+    // Eight bytes at a time: the first byte below set.above (at most 0x80) is found in one word,
+    // and only it is looked up. Below it the word's bytes are no ending bytes.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    const std::uint64_t above = kOnes * static_cast<std::uint64_t>(set.above);
     std::size_t i = 0;
+    while (i + 8 <= count) {
+      std::uint64_t word = digit_words::load(data + i);
+      std::uint64_t below = (word - above) & ~word & kHighs;
+      if (below == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<std::size_t>(std::countr_zero(below)) / 8;
+      if (set(data[i])) return i;
+      ++i;
+    }
     while (i < count && !set(data[i])) ++i;
     return i;
   }
@@ -187,7 +215,7 @@ float read_number(InputChannel& input) {
   const std::uint64_t field_byte = input.bytes_taken() - buffer.size - (ender >= 0) + 1;
   if (ender == kBlank || ender == kCr || ender == kLf) take_separator(input, ender);
   const bool fault_was_pending = pending_numeric_fault() != 0;
-  const float value = parse_single(buffer.view());
+  const float value = parse_single(buffer.view(), buffer.with_zero_word());
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
     number_too_large(field_byte, buffer.view());
   return value;

@@ -134,17 +134,23 @@ long double parse_radix(const unsigned char* p, const unsigned char* end) {
                         : static_cast<long double>(value);
 }
 
-long double parse_decimal(const unsigned char* p, const unsigned char* end) {
+long double parse_decimal(const unsigned char* p, const unsigned char* end,
+                          const unsigned char* readable_end) {
+  auto digits_at = [&](const unsigned char* at) {
+    return read_digits(at, static_cast<std::size_t>(end - at),
+                       static_cast<std::size_t>(readable_end - at));
+  };
+
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
 
   // Past 18 digits, leading zeros included, the result is 0; up to 18, uint64 holds them exactly.
-  DigitRun whole = read_digits(p, static_cast<std::size_t>(end - p));
+  DigitRun whole = digits_at(p);
   p += whole.count;
   DigitRun fraction{0, 0};
   if (p < end && *p == '.') {
     ++p;
-    fraction = read_digits(p, static_cast<std::size_t>(end - p));
+    fraction = digits_at(p);
     p += fraction.count;
   }
   std::size_t digits = whole.count + fraction.count;
@@ -160,7 +166,7 @@ long double parse_decimal(const unsigned char* p, const unsigned char* end) {
     // Leading zeros change nothing; past them, four digits are already too many.
     const unsigned char* digits_start = p;
     while (p < end && *p == '0') ++p;
-    DigitRun exponent = read_digits(p, static_cast<std::size_t>(end - p));
+    DigitRun exponent = digits_at(p);
     if (exponent.count == 0 && p == digits_start) return 0.0L;
     if (exponent.count > 3 || exponent.value > kMaxExponent) return 0.0L;
     int value = static_cast<int>(exponent.value);
@@ -180,15 +186,15 @@ long double power_of_ten(int k) {
   return kPowersOfTen.at(static_cast<std::size_t>(k));
 }
 
-long double parse_number(std::string_view gathered) {
+long double parse_number(std::string_view gathered, std::size_t readable) {
   const auto* p = reinterpret_cast<const unsigned char*>(gathered.data());
   const auto* end = p + gathered.size();
   if (p < end && *p == '&') return parse_radix(p + 1, end);
-  return parse_decimal(p, end);
+  return parse_decimal(p, end, p + readable);
 }
 
-float parse_single(std::string_view gathered) {
-  return round_to_single(parse_number(gathered));
+float parse_single(std::string_view gathered, std::size_t readable) {
+  return round_to_single(parse_number(gathered, readable));
 }
 
 float round_to_single(long double value) {

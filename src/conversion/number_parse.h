@@ -8,12 +8,18 @@
 // this fails.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace vornak {
 
-// The text's value before it is made single precision.
-long double parse_number(std::string_view gathered);
+// The text's value before it is made single precision. `readable` bytes from the text's start
+// may be loaded (at least its size: a field's buffer has room past the field), so that digits
+// are read a word at a time; the bytes past the text count for nothing.
+long double parse_number(std::string_view gathered, std::size_t readable);
+inline long double parse_number(std::string_view gathered) {
+  return parse_number(gathered, gathered.size());
+}
 
 // Ten to the power k, for k from 0 to 306, with a 64-bit significand: exact up to 10^27 and
 // rounded once, to nearest, beyond.
@@ -24,7 +30,10 @@ long double power_of_ten(int k);
 // below the normal range become subnormal values or zero.
 float round_to_single(long double value);
 
-// The value a number field holds: round_to_single(parse_number(gathered)).
-float parse_single(std::string_view gathered);
+// The value a number field holds: round_to_single(parse_number(gathered, readable)).
+float parse_single(std::string_view gathered, std::size_t readable);
+inline float parse_single(std::string_view gathered) {
+  return parse_single(gathered, gathered.size());
+}
 
 }  // namespace vornak

@@ -1,5 +1,6 @@
 #include "conversion/number_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -11,16 +12,15 @@ namespace {
 
 constexpr int kSignificantDigits = 16;
 
-// An unsigned whole number in limbs of nine decimal digits, least significant first. It holds a
-// single value's 24-bit significand times 5^149, the largest product the expansion needs (about
-// 370 bits, 112 digits).
+// An unsigned whole number in limbs of eight decimal digits, least significant first, so that
+// each limb is written in one word. It holds a single value's 24-bit significand times 5^149,
+// the largest product the expansion needs (about 370 bits, 112 digits, 14 limbs).
 class DecimalNumber {
  public:
-  explicit DecimalNumber(std::uint32_t value) {
-    limbs_[0] = value % kLimbBase;
-    limbs_[1] = value / kLimbBase;
-    size_ = limbs_[1] != 0 ? 2 : 1;
-  }
+  static constexpr std::size_t kLimbs = kNumberDigitsCapacity / 8;
+
+  // A significand is below 2^24, which is one limb.
+  explicit DecimalNumber(std::uint32_t value) : size_(1) { limbs_[0] = value; }
 
   // factor is at most 2^31, so a limb's product and carry stay within 64 bits.
   void multiply(std::uint32_t factor) {
@@ -36,35 +36,35 @@ class DecimalNumber {
     }
   }
 
-  void multiply_by_power(std::uint32_t base, std::uint32_t chunk_factor, int chunk_exponent,
-                         int exponent) {
-    for (; exponent >= chunk_exponent; exponent -= chunk_exponent) multiply(chunk_factor);
-    std::uint32_t rest = 1;
-    for (; exponent > 0; --exponent) rest *= base;
-    if (rest != 1) multiply(rest);
+  void multiply_by_power_of_two(int exponent) {
+    for (; exponent >= 30; exponent -= 30) multiply(1u << 30);
+    if (exponent > 0) multiply(1u << exponent);
   }
 
-  // The decimal digits without leading zeros; returns their count.
+  void multiply_by_power_of_five(int exponent) {
+    // 5^0 to 5^13, the largest power of five below 2^31.
+    constexpr std::uint32_t kFives[] = {1,       5,        25,        125,       625,
+                                        3125,    15625,    78125,     390625,    1953125,
+                                        9765625, 48828125, 244140625, 1220703125};
+    for (; exponent >= 13; exponent -= 13) multiply(kFives[13]);
+    if (exponent > 0) multiply(kFives[exponent]);
+  }
+
+  // The decimal digits without leading zeros; returns their count. Each limb is stored as a
+  // whole word, so `out` has room for eight digits a limb.
   std::size_t digits(char* out) const {
-    std::size_t n = 0;
-    for (std::size_t i = size_; i-- > 0;) {
-      char group[9];
-      write_digits(limbs_[i], group, 9, '0');
-      std::size_t skip = 0;
-      if (n == 0)
-        while (skip < 8 && group[skip] == '0') ++skip;
-      std::memcpy(out + n, group + skip, 9 - skip);
-      n += 9 - skip;
-    }
+    digit_words::EightDigits first = digit_words::eight_digits(limbs_[size_ - 1]);
+    digit_words::store(out, first.text >> (8 * first.leading_zeros));
+    std::size_t n = 8 - first.leading_zeros;
+    for (std::size_t i = size_ - 1; i-- > 0; n += 8)
+      digit_words::store(out + n, digit_words::eight_digits(limbs_[i]).text);
     return n;
   }
 
-  static constexpr std::size_t kMaxDigits = 16 * 9;
-
  private:
-  static constexpr std::uint32_t kLimbBase = 1000000000;
-  std::uint32_t limbs_[16] = {};
-  std::size_t size_ = 1;
+  static constexpr std::uint32_t kLimbBase = 100000000;
+  std::uint32_t limbs_[kLimbs];  // the first size_ are set
+  std::size_t size_;
 };
 
 std::size_t put(char* out, std::size_t at, const char* text, std::size_t length) {
@@ -130,47 +130,64 @@ void round_to_significant(char* digits, std::size_t count, int& exponent) {
 
 }  // namespace
 
-std::size_t number_text(float value, char* out) {
+bool number_digits(float value, NumberDigits& number) {
   std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  bool negative = (bits >> 31) != 0;
   int biased = static_cast<int>((bits >> 23) & 0xFF);
   std::uint32_t significand = bits & 0x7FFFFF;
-
-  // Infinities and NaNs have no digits; the text names them instead.
-  if (biased == 0xFF) {
-    const char* name = significand != 0 ? " NAN " : negative ? "-INF " : " INF ";
-    return put(out, 0, name, 5);
-  }
+  if (biased == 0xFF) return false;  // infinities and NaNs have no digits
   int exponent2 = biased == 0 ? -149 : biased - 150;
   if (biased != 0) significand |= 0x800000;
-  if (significand == 0) return put(out, 0, " 0 ", 3);  // negative zero too
-  out[0] = negative ? '-' : ' ';
+  if (significand == 0) {  // negative zero too
+    number.negative = false;
+    number.digits[0] = '0';
+    number.count = 1;
+    number.point = 1;
+    return true;
+  }
+  number.negative = (bits >> 31) != 0;
 
   // value = significand * 2^exponent2. With the significand made odd, a negative exponent means
   // a fraction, and value = significand * 5^k / 10^k exactly (k = -exponent2).
-  while ((significand & 1) == 0 && exponent2 < 0) {
-    significand >>= 1;
-    ++exponent2;
+  if (exponent2 < 0) {
+    int shift = std::min(std::countr_zero(significand), -exponent2);
+    significand >>= shift;
+    exponent2 += shift;
   }
   DecimalNumber exact(significand);
   int point_from_right = 0;
   if (exponent2 >= 0) {
-    exact.multiply_by_power(2, 1u << 30, 30, exponent2);
+    exact.multiply_by_power_of_two(exponent2);
   } else {
     point_from_right = -exponent2;
-    exact.multiply_by_power(5, 1220703125u, 13, point_from_right);  // 5^13
+    exact.multiply_by_power_of_five(point_from_right);
   }
-  char digits[DecimalNumber::kMaxDigits];
-  std::size_t count = exact.digits(digits);
+  std::size_t count = exact.digits(number.digits);
   int exponent10 = static_cast<int>(count) - 1 - point_from_right;
+  if (point_from_right != 0 || exponent10 >= kSignificantDigits) {
+    round_to_significant(number.digits, count, exponent10);
+    count = kSignificantDigits;
+  }
+  number.count = static_cast<int>(count);
+  number.point = exponent10 + 1;
+  return true;
+}
 
-  if (point_from_right == 0 && exponent10 < kSignificantDigits) {
-    std::size_t at = put(out, 1, digits, count);
+std::size_t number_text(float value, char* out) {
+  NumberDigits number;
+  if (!number_digits(value, number)) {  // the text names what has no digits
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const char* name = (bits & 0x7FFFFF) != 0 ? " NAN " : (bits >> 31) != 0 ? "-INF " : " INF ";
+    return put(out, 0, name, 5);
+  }
+  out[0] = number.negative ? '-' : ' ';
+  // Digits that all stand before the point, as a whole value below 10^16 has them, are written
+  // as they are (with 16 rounded ones, the point's form would write the same).
+  if (number.point == number.count) {
+    std::size_t at = put(out, 1, number.digits, static_cast<std::size_t>(number.count));
     out[at++] = ' ';
     return at;
   }
-  round_to_significant(digits, count, exponent10);
-  return write_rounded(digits, exponent10, out);
+  return write_rounded(number.digits, number.point - 1, out);
 }
 
 }  // namespace vornak

@@ -15,4 +15,21 @@ constexpr std::size_t kNumberTextCapacity = 32;
 // Writes the number text into `out` (kNumberTextCapacity bytes) and returns its length.
 std::size_t number_text(float value, char* out);
 
+// Room for the digits of a value's exact expansion while it is worked out (it needs 112).
+constexpr std::size_t kNumberDigitsCapacity = 128;
+
+// The digits the number text shows, before they are laid out: the sign, then all the digits of a
+// whole value below 10^16 or 16 rounded ones (their trailing zeros kept), and how many of them
+// stand before the point (0 or less: that many zeros after it come first). Zero is one digit
+// "0", without a sign.
+struct NumberDigits {
+  bool negative;
+  int count;
+  int point;
+  char digits[kNumberDigitsCapacity];
+};
+
+// Fills `number`; false, with nothing filled, for an infinity or a NaN, which have no digits.
+bool number_digits(float value, NumberDigits& number);
+
 }  // namespace vornak

@@ -1,7 +1,7 @@
 #include "conversion/picture.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -15,60 +15,30 @@ namespace {
 
 constexpr int kBadPicture = 5;
 constexpr int kFieldOfOtherKind = 13;
-// A number text whose exponent lies below this counts as zero, without its sign.
+// A value whose first digit stands below 10^-36 fills a field as zero, without its sign.
 constexpr int kSmallestExponent = -36;
 
-bool is_numeric_field(char c) {
-  switch (c) {
-    case '#':
-    case '.':
-    case '+':
-    case '-':
-    case '*':
-    case '$':
-    case ',':
-    case '^':
-      return true;
-    default:
-      return false;
-  }
-}
+// Each picture character's kind, looked up once a character: the scans run per character of
+// every piece.
+enum FieldKind : unsigned char { kLiteral = 0, kNumeric = 1, kTextField = 2 };
+constexpr std::array<unsigned char, 256> kFieldKinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (unsigned char c : {'#', '.', '+', '-', '*', '$', ',', '^'}) kinds[c] = kNumeric;
+  for (unsigned char c : {'&', '!', '\\'}) kinds[c] = kTextField;
+  return kinds;
+}();
 
+unsigned char kind_of(char c) {
+  return kFieldKinds[static_cast<unsigned char>(c)];
+}
+bool is_numeric_field(char c) {
+  return kind_of(c) == kNumeric;
+}
 bool is_text_field(char c) {
-  return c == '&' || c == '!' || c == '\\';
+  return kind_of(c) == kTextField;
 }
 bool is_field(char c) {
-  return is_numeric_field(c) || is_text_field(c);
-}
-
-// The parts of a number text that a field is filled from: the sign, the digits, and how many of
-// them stand before the point once the exponent has moved it (negative: zeros after the point).
-struct DecimalParts {
-  bool negative = false;
-  char digits[kNumberTextCapacity];
-  int count = 0;
-  int point = 0;
-};
-
-DecimalParts read_number_text(const char* text) {
-  DecimalParts parts;
-  parts.negative = text[0] == '-';
-  int point = -1;
-  std::size_t i = 1;
-  for (; text[i] != ' ' && text[i] != 'E'; ++i) {
-    if (text[i] == '.')
-      point = parts.count;
-    else
-      parts.digits[parts.count++] = text[i];
-  }
-  parts.point = point < 0 ? parts.count : point;
-  if (text[i] == 'E') {
-    int exponent = (text[i + 2] - '0') * 100 + (text[i + 3] - '0') * 10 + (text[i + 4] - '0');
-    if (text[i + 1] == '-') exponent = -exponent;
-    if (exponent < kSmallestExponent) return DecimalParts{};
-    parts.point += exponent;
-  }
-  return parts;
+  return kind_of(c) != kLiteral;
 }
 
 }  // namespace
@@ -90,83 +60,94 @@ void Picture::set_picture(std::string_view picture) {
     else
       has_field_ = is_field(picture[i]);
   }
+  for (std::size_t i = picture.size(); i-- > 0;) {
+    bool numeric = is_numeric_field(picture[i]);
+    bool more = numeric && i + 1 < picture.size();
+    numeric_end_[i] = static_cast<std::uint8_t>(!numeric ? i : more ? numeric_end_[i + 1] : i + 1);
+    numeric_digits_[i] = static_cast<std::uint8_t>((picture[i] == '#' ? 1 : 0) +
+                                                   (more ? numeric_digits_[i + 1] : 0));
+  }
 }
 
+// The scans keep the position and the piece's length in locals: stores into the piece, bytes
+// that may alias anything, would otherwise make them reload from the object on every character.
 char Picture::copy_leading_text() {
   // Without a field the scan would never end; with one it meets it within one round.
   if (!has_field_) raise_error(kBadPicture);
   const char* picture = picture_.data();
   std::size_t size = picture_.size();
-  for (;;) {
-    if (position_ >= size) {
-      position_ = 0;
-      continue;
-    }
-    char c = picture[position_];
-    if (is_field(c)) return c;
-    if (c == '_' && position_ + 1 < size) c = picture[++position_];  // a last "_" is itself
-    piece_[piece_length_++] = c;
-    ++position_;
+  std::size_t at = position_, length = piece_length_;
+  for (;; ++at) {
+    if (at >= size) at = 0;
+    char c = picture[at];
+    if (is_field(c)) break;
+    if (c == '_' && at + 1 < size) c = picture[++at];  // a last "_" is itself
+    piece_[length++] = c;
   }
+  position_ = at;
+  piece_length_ = length;
+  return picture[at];
 }
 
 void Picture::copy_trailing_text() {
   const char* picture = picture_.data();
   std::size_t size = picture_.size();
-  while (position_ < size) {
-    char c = picture[position_];
-    if (is_field(c) || c == '_') return;
-    piece_[piece_length_++] = c;
-    ++position_;
-  }
-  position_ = 0;
+  std::size_t at = position_, length = piece_length_;
+  while (at < size && !is_field(picture[at]) && picture[at] != '_')
+    piece_[length++] = picture[at++];
+  position_ = at < size ? at : 0;
+  piece_length_ = length;
 }
 
-void Picture::put_overflow(const char* number_text, std::size_t length) {
+void Picture::put_overflow(float value) {
+  char text[kNumberTextCapacity];
+  std::size_t length = number_text(value, text);
   piece_[piece_length_++] = '%';
-  std::size_t skip = number_text[0] == ' ' ? 1 : 0;  // the sign place, when it is a blank
-  std::memcpy(piece_.data() + piece_length_, number_text + skip, length - skip);
+  std::size_t skip = text[0] == ' ' ? 1 : 0;  // the sign place, when it is a blank
+  std::memcpy(piece_.data() + piece_length_, text + skip, length - skip);
   piece_length_ += length - skip;
 }
 
+// The field is filled from the digits the number text would show, without writing the text.
 void Picture::put_field(float value, std::size_t digit_positions) {
-  char text[kNumberTextCapacity];
-  std::size_t length = number_text(value, text);
-  if (!std::isfinite(value)) return put_overflow(text, length);
-  DecimalParts parts = read_number_text(text);
+  NumberDigits parts;
+  if (!number_digits(value, parts)) return put_overflow(value);
+  if (parts.point - 1 < kSmallestExponent) {
+    parts.negative = false;
+    parts.count = 0;
+    parts.point = 0;
+  }
   // Rounding adds at most a digit, so a value with too many integer digits already overflows.
-  if (parts.point > static_cast<int>(digit_positions)) return put_overflow(text, length);
+  if (parts.point > static_cast<int>(digit_positions)) return put_overflow(value);
 
-  // The whole part, rounded half away from zero on the first digit after the point.
-  char whole[Picture::kMaxLength + 2];
+  // The whole part, rounded half away from zero on the first digit after the point, in place:
+  // it has at most 39 digits (a single value is below 10^39), well within the digits' room.
+  char* digits = parts.digits;
   std::size_t whole_count = parts.point > 0 ? static_cast<std::size_t>(parts.point) : 0;
-  for (std::size_t j = 0; j < whole_count; ++j)
-    whole[j + 1] = static_cast<int>(j) < parts.count ? parts.digits[j] : '0';
-  char first_dropped =
-      parts.point >= 0 && parts.point < parts.count ? parts.digits[parts.point] : '0';
-  char* start = whole + 1;
+  std::size_t count = static_cast<std::size_t>(parts.count);
+  if (whole_count > count) std::memset(digits + count, '0', whole_count - count);
+  char first_dropped = parts.point >= 0 && parts.point < parts.count ? digits[parts.point] : '0';
+  bool carried_out = whole_count == 0;
   if (first_dropped >= '5') {
     std::size_t j = whole_count;
-    while (j > 0 && start[j - 1] == '9') start[--j] = '0';
-    if (j > 0) {
-      ++start[j - 1];
-    } else {
-      *--start = '1';
-      ++whole_count;
-    }
+    while (j > 0 && digits[j - 1] == '9') digits[--j] = '0';
+    if (j > 0) ++digits[j - 1];
+    carried_out = j == 0;
   }
-  if (whole_count == 0) {
-    *start = '0';
-    whole_count = 1;
+  if (carried_out) {
+    // All the places are zeros now: one more digit before them, 1 from a carry, else 0.
+    digits[whole_count] = '0';
+    digits[0] = first_dropped >= '5' ? '1' : '0';
+    ++whole_count;
   }
   std::size_t used = whole_count + (parts.negative ? 1 : 0);
-  if (used > digit_positions) return put_overflow(text, length);
+  if (used > digit_positions) return put_overflow(value);
 
   std::size_t blanks = digit_positions - used;
   std::memset(piece_.data() + piece_length_, ' ', blanks);
   piece_length_ += blanks;
   if (parts.negative) piece_[piece_length_++] = '-';
-  std::memcpy(piece_.data() + piece_length_, start, whole_count);
+  std::memcpy(piece_.data() + piece_length_, digits, whole_count);
   piece_length_ += whole_count;
 }
 
@@ -178,11 +159,8 @@ std::string_view Picture::finish_piece() {
 
 std::size_t Picture::take_numeric_field() {
   if (is_text_field(copy_leading_text())) raise_error(kFieldOfOtherKind);
-  const char* picture = picture_.data();
-  std::size_t size = picture_.size();
-  std::size_t digit_positions = 0;
-  for (; position_ < size && is_numeric_field(picture[position_]); ++position_)
-    digit_positions += picture[position_] == '#' ? 1 : 0;
+  std::size_t digit_positions = numeric_digits_[position_];
+  position_ = numeric_end_[position_];
   return digit_positions;
 }
 

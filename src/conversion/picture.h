@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "environment/text.h"
@@ -52,12 +53,17 @@ class Picture {
   // first); returns its digit positions, with the position after the field.
   std::size_t take_numeric_field();
   void put_field(float value, std::size_t digit_positions);
-  void put_overflow(const char* number_text, std::size_t length);
+  // "%" and the number text, its sign place left out when it is a blank.
+  void put_overflow(float value);
   std::string_view finish_piece();
 
   Text picture_;
   bool has_field_ = false;
   std::size_t position_ = 0;
+  // From each place of the picture: where the run of numeric field characters there ends, and
+  // its digit positions. Worked out once a picture: every entry line uses the same one.
+  std::array<std::uint8_t, kMaxLength> numeric_end_{};
+  std::array<std::uint8_t, kMaxLength> numeric_digits_{};
   std::array<char, kPieceCapacity> piece_{};
   std::size_t piece_length_ = 0;
   std::size_t piece_charge_ = 0;  // what the last piece holds of the text space
