@@ -230,13 +230,13 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
 }  // namespace
 
 // Out of line: the loop has the registers to itself, and a profile names it.
-[[gnu::noinline]] bool take_common_records(InputChannel& in, OutputChannel& out,
-                                           DirectoryPair& last) {
+[[gnu::noinline]] std::size_t take_common_records(InputChannel& in, OutputChannel& out,
+                                                  DirectoryPair& last) {
   const std::uint8_t* const data = in.ready_data();
   const std::size_t size = in.ready_size();
-  if (size == 0 || data[0] != kQuote || out.column() != 0) return false;
+  if (size == 0 || data[0] != kQuote || out.column() != 0) return 0;
 
-  std::size_t at = 0;
+  std::size_t at = 0, taken = 0;
   QuoteMasks masks = quote_masks(data);
   const std::uint8_t* last_span = nullptr;  // the last pair's bytes, in the last record taken
   std::size_t last_span_size = 0;
@@ -262,8 +262,8 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
       // A CR alone: the next record starts after it.
     } else if (after == kLf) {
       if (data[next] == kCr || data[next] == kLf) break;
-    } else if (after != kComma) {
-      break;
+    } else {
+      break;  // a comma, or none: the record does not end its line, which the field readers note
     }
     // The next record's bytes are compared with the quote now, before this record's checks and
     // writing, so that the two overlap.
@@ -319,6 +319,7 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
       write_directory_heading(out, prefix, name);
       last.prefix.assign(prefix);
       last.name.assign(name);
+      ++last.changes;
     }
     last_span = span;
     last_span_size = span_size;
@@ -346,9 +347,10 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
     out.commit_line(kDescriptionAt + description_size + 2);
     at = next;
     masks = following;
+    ++taken;
   }
   in.skip_ready(at);
-  return at > 0;
+  return taken;
 }
 
 }  // namespace vornak

@@ -5,6 +5,7 @@
 #include "conversion/common_record.h"
 #include "conversion/index_reader.h"
 #include "conversion/index_record.h"
+#include "conversion/record_shape.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 
@@ -50,6 +51,7 @@ static_assert(kMostTextSpaceUsed <= TextSpace::kBudget);
 // trailing blanks included.
 void convert_records(ChannelSet& channels, ListingWriter& writer) {
   IndexRecord record;
+  RecordShape shape;
   DirectoryPair last;
   for (Text* text : {&record.dir_prefix, &record.dir_name, &record.file_name, &record.description,
                      &last.prefix, &last.name})
@@ -59,16 +61,21 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
     set_location(Location::index_end_test);
     if (index_at_end(channels, kIndexChannel)) break;
     // Most records go straight from the index's block to the listing's; nothing there can fail.
-    if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel), last))
-      continue;
+    // Only a record that begins a line can be one of them.
+    if (shape.at_line_start) {
+      if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
+                              last))
+        continue;
+    }
     set_location(Location::read_record);
-    read_index_record(channels, kIndexChannel, record);
+    read_index_record(channels, kIndexChannel, record, shape);
     set_location(Location::check_after_record);
     check_numeric_fault();
     bool new_directory = record.dir_prefix != last.prefix || record.dir_name != last.name;
     if (new_directory) {
       set_location(Location::directory_heading);
       writer.write_directory_heading(record);
+      ++last.changes;
     }
     set_location(Location::entry_line);
     writer.write_entry_line(record);  // checks for a pending fault after the line, too

@@ -16,7 +16,8 @@ inline constexpr int kIndexChannel = 1;
 inline constexpr int kListingChannel = 2;
 
 // Every record of the open index into the open listing, a heading block at every change of the
-// directory pair.
+// directory pair. The field readers note each irregular record (record_shape.h) for the
+// diagnostic.
 void convert_records(ChannelSet& channels, ListingWriter& writer);
 
 // Runs every step from the banner to the completion message. A failing step raises its error,

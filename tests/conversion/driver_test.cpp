@@ -330,7 +330,7 @@ TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
             if (prefix + name + file > 51) continue;  // past the window of the three texts
             index += "\"" + std::string(prefix, 'p') + "\",\"" + std::string(name, 'n') + "\",\"" +
                      std::string(file, 'f') + "\"," + numbers + "\"" +
-                     std::string(description, 'd') + (description % 2 ? "\"\r\n" : "\",");
+                     std::string(description, 'd') + (description % 2 ? "\"\r\n" : "\"\n");
           }
   std::size_t general = 0;
   const BlockSizes whole{index.size() + 1, 4 * index.size()};

@@ -1,0 +1,25 @@
+#include "conversion/record_shape.h"
+
+namespace vornak {
+
+std::string_view irregularity_words(Irregularity kind) {
+  switch (kind) {
+    case Irregularity::none:
+      return "a regular record";
+    case Irregularity::more_fields:
+      return "more than eight fields on the line";
+    case Irregularity::fewer_fields:
+      return "fewer than eight fields on the line";
+    case Irregularity::quote_over_line_end:
+      return "a quoted text runs over a line end";
+    case Irregularity::run_together:
+      return "a field runs into the next with no comma between";
+    case Irregularity::field_cut:
+      return "a field longer than the 255-byte field buffer, its rest read as the next field";
+    case Irregularity::begins_inside_line:
+      return "the record begins inside a line";
+  }
+  return "an irregular record";
+}
+
+}  // namespace vornak
