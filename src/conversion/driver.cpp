@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "conversion/common_record.h"
+#include "conversion/index_check.h"
 #include "conversion/index_reader.h"
 #include "conversion/index_record.h"
 #include "conversion/record_shape.h"
@@ -49,7 +50,8 @@ static_assert(kMostTextSpaceUsed <= TextSpace::kBudget);
 
 // Heading blocks come at every change of the directory pair: exact byte equality, case and
 // trailing blanks included.
-void convert_records(ChannelSet& channels, ListingWriter& writer) {
+void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
+                       IndexFindings* findings) {
   IndexRecord record;
   RecordShape shape;
   DirectoryPair last;
@@ -63,19 +65,30 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
     // Most records go straight from the index's block to the listing's; nothing there can fail.
     // Only a record that begins a line can be one of them.
     if (shape.at_line_start) {
-      if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
-                              last))
+      if (std::size_t taken = take_common_records(channels.input(kIndexChannel),
+                                                  channels.output(kListingChannel), last)) {
+        tally.records += taken;
+        tally.headings = last.changes;
         continue;
+      }
     }
     set_location(Location::read_record);
-    read_index_record(channels, kIndexChannel, record, shape);
+    try {
+      read_index_record(channels, kIndexChannel, record, shape);
+    } catch (const RunError&) {
+      // The record the error cut short is told too when it was already irregular.
+      if (findings != nullptr) findings->record_cut(shape);
+      throw;
+    }
+    ++tally.records;
+    if (findings != nullptr) findings->record_read(record, shape);
     set_location(Location::check_after_record);
     check_numeric_fault();
     bool new_directory = record.dir_prefix != last.prefix || record.dir_name != last.name;
     if (new_directory) {
       set_location(Location::directory_heading);
       writer.write_directory_heading(record);
-      ++last.changes;
+      tally.headings = ++last.changes;
     }
     set_location(Location::entry_line);
     writer.write_entry_line(record);  // checks for a pending fault after the line, too
@@ -85,6 +98,11 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
       last.name = record.dir_name;
     }
   }
+}
+
+void convert_records(ChannelSet& channels, ListingWriter& writer) {
+  RecordTally tally;
+  convert_and_tally(channels, writer, tally, nullptr);
 }
 
 void run_conversion(Console& console, ChannelSet& channels, ListingWriter& writer) {

@@ -2,6 +2,8 @@
 // listing, and the completion message.
 #pragma once
 
+#include <cstdint>
+
 #include "console/console.h"
 #include "conversion/listing_writer.h"
 #include "environment/channel_set.h"
@@ -19,6 +21,19 @@ inline constexpr int kListingChannel = 2;
 // directory pair. The field readers note each irregular record (record_shape.h) for the
 // diagnostic.
 void convert_records(ChannelSet& channels, ListingWriter& writer);
+
+class IndexFindings;
+
+// What a conversion has seen of the index so far.
+struct RecordTally {
+  std::uint64_t records = 0;
+  std::uint64_t headings = 0;
+};
+
+// The same loop, counting into `tally`; with `findings`, each record the field readers read is
+// handed to them too (the check: the fast path's records have nothing to report).
+void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
+                       IndexFindings* findings);
 
 // Runs every step from the banner to the completion message. A failing step raises its error,
 // which the caller's frame reports.

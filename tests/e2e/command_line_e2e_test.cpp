@@ -1,5 +1,6 @@
 // The built program's arguments: --help and --version answer on standard output, anything else is
 // refused on standard error with status 2; in every case no screen is drawn and no file touched.
+// (--check alone reads the index: its own tests are damaged_index_e2e_test.cpp's.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +25,7 @@ void PrintTo(const ArgumentCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-const std::string kUsageStart = "Usage: vornak-convert [--help | --version]\n";
+const std::string kUsageStart = "Usage: vornak-convert [--check | --help | --version]\n";
 const std::string kVersion = std::string("vornak-convert ") + VORNAK_VERSION + "\n";
 std::string refusal(const std::string& argument) {
   return "vornak-convert: unexpected argument '" + argument +
@@ -62,20 +63,24 @@ TEST_P(ArgumentTest, AnswersOrRefusesWithoutTouchingAFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ArgumentTest,
-    ::testing::Values(ArgumentCase{"Help", {"--help"}, 0, kUsageStart, ""},
-                      ArgumentCase{"Version", {"--version"}, 0, kVersion, ""},
-                      ArgumentCase{"VersionBeforeHelp", {"--version", "--help"}, 0, kVersion, ""},
-                      ArgumentCase{"ShortHelp", {"-h"}, 2, "", refusal("-h")},
-                      ArgumentCase{"Word", {"foo"}, 2, "", refusal("foo")},
-                      ArgumentCase{"AnIndexName", {"other.idx"}, 2, "", refusal("other.idx")},
-                      ArgumentCase{"Empty", {""}, 2, "", refusal("")},
-                      ArgumentCase{"HelpAndAnother", {"--help", "more"}, 2, "", refusal("more")},
-                      ArgumentCase{"Several", {"a", "b"}, 2, "", refusal("a")}),
+    ::testing::Values(
+        ArgumentCase{"Help", {"--help"}, 0, kUsageStart, ""},
+        ArgumentCase{"Version", {"--version"}, 0, kVersion, ""},
+        ArgumentCase{"VersionBeforeHelp", {"--version", "--help"}, 0, kVersion, ""},
+        ArgumentCase{"ShortHelp", {"-h"}, 2, "", refusal("-h")},
+        ArgumentCase{"Word", {"foo"}, 2, "", refusal("foo")},
+        ArgumentCase{"AnIndexName", {"other.idx"}, 2, "", refusal("other.idx")},
+        ArgumentCase{"Empty", {""}, 2, "", refusal("")},
+        ArgumentCase{"HelpAndAnother", {"--help", "more"}, 2, "", refusal("more")},
+        ArgumentCase{"Several", {"a", "b"}, 2, "", refusal("a")},
+        // The check is a way of running, alone: with anything else it is refused.
+        ArgumentCase{"CheckAndAnother", {"--check", "--help"}, 2, "", refusal("--check")},
+        ArgumentCase{"CheckTwice", {"--check", "--check"}, 2, "", refusal("--check")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UsageTest, SaysWhatItReadsAndWritesHowToRunUnattendedAndTheStatuses) {
   std::string usage = run(shell_quoted(VORNAK_BINARY) + " --help");
-  for (const char* part : {"VORNAK.IDX", "VORNAK.LST", "current directory", "</dev/null",
+  for (const char* part : {"VORNAK.IDX", "VORNAK.LST", "current directory", "</dev/null", "--check",
                            "Exit status", "man vornak-convert"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (std::size_t start = 0, end; (end = usage.find('\n', start)) != std::string::npos;
