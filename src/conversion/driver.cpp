@@ -87,11 +87,14 @@ void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally&
     bool new_directory = record.dir_prefix != last.prefix || record.dir_name != last.name;
     if (new_directory) {
       set_location(Location::directory_heading);
-      writer.write_directory_heading(record);
+      if (findings == nullptr) writer.write_directory_heading(record);
       tally.headings = ++last.changes;
     }
     set_location(Location::entry_line);
-    writer.write_entry_line(record);  // checks for a pending fault after the line, too
+    // The check has no listing to lay out: with no fault pending after the record, the writer
+    // cannot fail on what an index holds (its text space and pieces are bounded above).
+    if (findings == nullptr)
+      writer.write_entry_line(record);  // checks for a pending fault after the line, too
     // When the pair did not change, the copies would bring the same bytes.
     if (new_directory) {
       last.prefix = record.dir_prefix;

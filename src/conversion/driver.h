@@ -30,8 +30,9 @@ struct RecordTally {
   std::uint64_t headings = 0;
 };
 
-// The same loop, counting into `tally`; with `findings`, each record the field readers read is
-// handed to them too (the check: the fast path's records have nothing to report).
+// The same loop, counting into `tally`; with `findings` (the check), each record the field readers
+// read is handed to them instead of to the writer (the fast path's records have nothing to
+// report, and go on to the listing's channel, which then goes nowhere).
 void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
                        IndexFindings* findings);
 

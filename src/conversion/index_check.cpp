@@ -1,5 +1,6 @@
 #include "conversion/index_check.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -55,9 +56,11 @@ constexpr std::array<Label, IndexFindings::kNotices> kNoticeLabels = {{
     {"number field with no number", "number fields with no number"},
 }};
 
-// The number field at 0-based place 3 to 6, as a keeper calls it.
-constexpr std::array<std::string_view, 4> kNumberFieldNames = {"fourth field", "length", "type",
-                                                               "date"};
+// A number field at 0-based place 3 to 6 that holds no number.
+constexpr std::array<std::string_view, 4> kNoNumber = {
+    "the fourth field holds no number and is read as 0",
+    "the length holds no number and is read as 0", "the type holds no number and is read as 0",
+    "the date holds no number and is read as 0"};
 
 std::string number_words(float value) {
   char text[kNumberTextCapacity];
@@ -74,35 +77,42 @@ IndexFindings::IndexFindings(FileSystem& files, std::string index_name, Findings
 
 IndexFindings::~IndexFindings() = default;
 
-void IndexFindings::finding(std::uint64_t byte, std::string_view what) {
-  std::uint64_t line = lines_.line_of(byte);
-  pending_ += name_;
-  pending_ += ": ";
-  if (line != 0) pending_ += "line " + std::to_string(line) + " (";
-  pending_ += "byte " + std::to_string(byte);
-  if (line != 0) pending_ += ')';
-  pending_ += ": ";
-  pending_ += what;
-  pending_ += '\n';
+void IndexFindings::finding(std::uint64_t byte, std::string_view what, std::string_view more) {
+  // Appended in place: a damaged index can have a finding in every record.
+  auto append_number = [this](std::uint64_t number) {
+    char digits[20];
+    pending_.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  };
+  using namespace std::string_view_literals;
+  const std::uint64_t line = lines_.line_of(byte);
+  pending_.append(name_).append(": "sv);
+  if (line != 0) {
+    pending_.append("line "sv);
+    append_number(line);
+    pending_.append(" ("sv);
+  }
+  pending_.append("byte "sv);
+  append_number(byte);
+  pending_.append(line != 0 ? "): "sv : ": "sv).append(what).append(more).push_back('\n');
   if (pending_.size() >= kOutputChunk) flush();
 }
 
 // A length or a date in the entry line's seven places: whole, rounded half away from zero, with
 // the sign taking a place; a number that needs more is shown as its number text after a "%".
 void IndexFindings::number(std::uint64_t byte, std::string_view name, float value) {
-  const double whole = std::isfinite(value) ? std::round(static_cast<double>(value)) : 0;
-  const std::string digits = std::isfinite(value) ? std::to_string(std::fabs(whole)) : "";
-  const std::size_t whole_digits = digits.find('.');
-  if (!std::isfinite(value) ||
-      whole_digits + (std::signbit(value) ? 1 : 0) > static_cast<std::size_t>(kNumberPlaces)) {
+  const bool negative = std::signbit(value);
+  const double whole = std::round(static_cast<double>(value));
+  if (!std::isfinite(value) || std::fabs(whole) >= (negative ? 1e6 : 1e7)) {
     ++notices_[percent_form];
-    finding(byte, "the " + std::string(name) +
-                      " does not fit its seven places: the listing shows %" + number_words(value));
-  } else if (whole != static_cast<double>(value)) {
+    finding(byte,
+            "the " + std::string(name) + " does not fit its seven places: the listing shows %",
+            number_words(value));
+  } else if (whole != static_cast<double>(value)) [[unlikely]] {
     ++notices_[rounded];
-    finding(byte, "the " + std::string(name) + " " + number_words(value) +
-                      " is not whole: the listing shows it rounded to " +
-                      (std::signbit(value) ? "-" : "") + digits.substr(0, whole_digits));
+    finding(byte,
+            "the " + std::string(name) + " " + number_words(value) +
+                " is not whole: the listing shows it rounded to " + (negative ? "-" : ""),
+            std::to_string(static_cast<long long>(std::fabs(whole))));
   }
 }
 
@@ -120,19 +130,22 @@ void IndexFindings::record_read(const IndexRecord& record, const RecordShape& sh
   const std::uint64_t byte = shape.first_byte;
   irregular(shape);
   if (shape.numberless_fields != 0) {
-    for (int field = 3; field < 7; ++field) {
-      if ((shape.numberless_fields >> field & 1) == 0) continue;
-      ++notices_[no_number];
-      finding(byte, "the " + std::string(kNumberFieldNames[field - 3]) +
-                        " holds no number and is read as 0");
-    }
+    for (int field = 3; field < 7; ++field)
+      if ((shape.numberless_fields >> field & 1) != 0) {
+        ++notices_[no_number];
+        finding(byte, kNoNumber[field - 3]);
+      }
   }
   number(byte, "length", record.length);
   number(byte, "date", record.date);
   if (record.file_name.size() >= static_cast<std::size_t>(kTypeLetterColumn)) {
     ++notices_[wide_name];
-    finding(byte, "the file name is " + std::to_string(record.file_name.size()) +
-                      " bytes, wider than its column: the entry takes two lines");
+    char digits[20];
+    finding(
+        byte, "the file name is ",
+        std::string(digits,
+                    std::to_chars(digits, digits + sizeof digits, record.file_name.size()).ptr) +
+            " bytes, wider than its column: the entry takes two lines");
   }
 }
 

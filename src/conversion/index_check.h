@@ -1,7 +1,8 @@
 // The check of an index: it is read as a conversion reads it (the same channels, the same name
-// lookup, the same record loop with its fast path and its writer), but the listing goes nowhere,
-// and each thing a keeper would want to know before publishing a listing is told on a line of its
-// own, in the form "FILE: line N (byte M): what", with a one-line summary at the end.
+// lookup, the same record loop with its fast path), but the listing goes nowhere (the writer lays
+// out no entry line: it cannot fail on what an index holds), and each thing a keeper would want to
+// know before publishing a listing is told on a line of its own, in the form "FILE: line N (byte
+// M): what", with a one-line summary at the end.
 //
 // What is told: every irregular record (record_shape.h); a length or date that the listing shows
 // in the "%" form (more than its seven places) or rounded (a fraction); a file name wider than its
@@ -53,7 +54,7 @@ class IndexFindings {
                        const std::optional<RunError>& fault);
 
  private:
-  void finding(std::uint64_t byte, std::string_view what);
+  void finding(std::uint64_t byte, std::string_view what, std::string_view more = {});
   void irregular(const RecordShape& shape);
   void number(std::uint64_t byte, std::string_view name, float value);
   void flush();
