@@ -73,7 +73,9 @@ std::string number_words(float value) {
 }  // namespace
 
 IndexFindings::IndexFindings(FileSystem& files, std::string index_name, FindingsOutput output)
-    : lines_(files, index_name), name_(std::move(index_name)), output_(std::move(output)) {}
+    : lines_(files, index_name, may_read_again(index_name)),
+      name_(std::move(index_name)),
+      output_(std::move(output)) {}
 
 IndexFindings::~IndexFindings() = default;
 

@@ -7,6 +7,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "conversion/number_parse.h"
 #include "environment/byte_copy.h"
 #include "environment/diagnostic.h"
@@ -156,10 +160,25 @@ FieldEnd take_separator(InputChannel& channel, int ender) {
   return FieldEnd::line_end;
 }
 
-// True when a quoted text's bytes hold a CR or an LF: its quote ran over a line end.
+// True when a quoted text's bytes hold a CR or an LF: its quote ran over a line end. Looked at
+// 16 bytes at a time where SSE2 is there: two scans by memchr would cost the readers a fifth.
 bool holds_line_end(const FieldBuffer& buffer) {
-  return std::memchr(buffer.bytes, kLf, buffer.size) != nullptr ||
-         std::memchr(buffer.bytes, kCr, buffer.size) != nullptr;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Whole chunks of the buffer's array, the bytes past the text masked off.
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  for (; i < buffer.size && i + 16 <= kFieldBuffer; i += 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer.bytes + i));
+    auto found = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+    if (buffer.size - i < 16) found &= (1u << (buffer.size - i)) - 1;
+    if (found != 0) return true;
+  }
+#endif
+  for (; i < buffer.size; ++i)
+    if (buffer.bytes[i] == kLf || buffer.bytes[i] == kCr) return true;
+  return false;
 }
 
 // Reads one text field into `field` and says how it ended; `holds_line_end` is set for a quoted
@@ -189,8 +208,8 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
 
 void read_text(InputChannel& input, Text& field, RecordShape& shape, int place) {
   bool holds_line_end = false;
-  const FieldEnd end = read_text(input, field, holds_line_end);
-  shape.field_ended(place, end, holds_line_end);
+  shape.ends[place] = read_text(input, field, holds_line_end);
+  shape.line_end_quotes |= static_cast<std::uint8_t>(holds_line_end << place);
 }
 
 // Notes the place and text of a number too large for single precision, for the diagnostic.
@@ -237,8 +256,8 @@ FieldEnd read_number(InputChannel& input, float& value, bool& numberless) {
 float read_number(InputChannel& input, RecordShape& shape, int place) {
   float value = 0;
   bool numberless = false;
-  shape.field_ended(place, read_number(input, value, numberless));
-  if (numberless) shape.numberless_fields |= static_cast<std::uint8_t>(1u << place);
+  shape.ends[place] = read_number(input, value, numberless);
+  shape.numberless_fields |= static_cast<std::uint8_t>(numberless << place);
   return value;
 }
 
@@ -269,9 +288,8 @@ float read_number_field(ChannelSet& channels, int channel) {
 void read_index_record(ChannelSet& channels, int channel, IndexRecord& record, RecordShape& shape) {
   // Each field reader asks for the channel; it cannot close within a record, so once is enough.
   InputChannel& input = channels.input(channel);
-  shape.first_byte = input.bytes_taken() + 1;
+  shape.begin(input.bytes_taken() + 1);
   shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
-  shape.numberless_fields = 0;
   try {
     read_text(input, record.dir_prefix, shape, 0);
     read_text(input, record.dir_name, shape, 1);
@@ -283,9 +301,11 @@ void read_index_record(ChannelSet& channels, int channel, IndexRecord& record, R
     read_text(input, record.description, shape, RecordShape::kLastField);
   } catch (const RunError&) {
     // A record the data's end cuts short may be the damage that made it short.
+    shape.finish();
     note_shape(shape);
     throw;
   }
+  shape.finish();
   note_shape(shape);
 }
 

@@ -13,7 +13,9 @@ namespace vornak {
 
 class LineCounter {
  public:
-  LineCounter(FileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
+  // `readable` false: the file may not be read again, and no line is known.
+  LineCounter(FileSystem& files, std::string name, bool readable = true)
+      : files_(files), name_(std::move(name)), failed_(!readable) {}
   ~LineCounter();
   LineCounter(const LineCounter&) = delete;
   LineCounter& operator=(const LineCounter&) = delete;

@@ -2,6 +2,28 @@
 
 namespace vornak {
 
+Irregularity RecordShape::first_break() const {
+  for (int field = 0; field < kFields && ends[field] != FieldEnd::not_read; ++field) {
+    if ((line_end_quotes >> field & 1) != 0) return Irregularity::quote_over_line_end;
+    switch (ends[field]) {
+      case FieldEnd::comma:
+        if (field == kLastField) return Irregularity::more_fields;
+        break;
+      case FieldEnd::line_end:
+        if (field != kLastField) return Irregularity::fewer_fields;
+        break;
+      case FieldEnd::data_end:
+      case FieldEnd::not_read:
+        break;  // the record is complete, or the next field ends the run
+      case FieldEnd::next_byte:
+        return Irregularity::run_together;
+      case FieldEnd::full:
+        return Irregularity::field_cut;
+    }
+  }
+  return Irregularity::none;
+}
+
 std::string_view irregularity_words(Irregularity kind) {
   switch (kind) {
     case Irregularity::none:

@@ -8,7 +8,9 @@
 // reader notes what each record broke, where it already knows how each field ended.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace vornak {
@@ -36,10 +38,14 @@ enum class FieldEnd : std::uint8_t {
   data_end,   // the end of the index's data
   next_byte,  // no separator: the next field begins at the next byte
   full,       // the field buffer filled first
+  not_read,   // the field has not been read (yet)
 };
 
 // What the field readers saw of one record.
 struct RecordShape {
+  static constexpr int kFields = 8;
+  static constexpr int kLastField = kFields - 1;
+
   // In: whether the record begins at the start of a line. Out: whether the next one does.
   bool at_line_start = true;
   Irregularity irregularity = Irregularity::none;
@@ -47,33 +53,37 @@ struct RecordShape {
   // Number fields whose text holds no digit, so that they read as 0 (a bit per field, the
   // first field lowest).
   std::uint8_t numberless_fields = 0;
+  // Quoted texts that hold a line end, a bit per field.
+  std::uint8_t line_end_quotes = 0;
+  // How each field ended, as the readers go.
+  FieldEnd ends[kFields];
 
-  // The field at 0-based place `field` ended with `end`; `holds_line_end` for a quoted text with
-  // a line end inside it.
-  void field_ended(int field, FieldEnd end, bool holds_line_end = false) {
-    if (irregularity == Irregularity::none) irregularity = break_of(field, end, holds_line_end);
-    if (field == kLastField) at_line_start = end == FieldEnd::line_end || end == FieldEnd::data_end;
+  // A record begins at the byte `byte`.
+  void begin(std::uint64_t byte) {
+    first_byte = byte;
+    numberless_fields = 0;
+    line_end_quotes = 0;
+    std::memset(ends, static_cast<int>(FieldEnd::not_read), sizeof ends);
   }
-
-  static constexpr int kLastField = 7;
+  // Names what the record broke, from the fields read so far; says whether the next record
+  // begins a line. The regular record is told at once: seven commas, then a line end.
+  void finish() {
+    // The first seven ends as one word, the first lowest: all commas, a comma being 0.
+    static_assert(static_cast<int>(FieldEnd::comma) == 0 && sizeof ends == 8);
+    std::uint64_t word;
+    std::memcpy(&word, ends, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const std::uint64_t commas = word & ~(std::uint64_t{0xFF} << (8 * kLastField));
+    const FieldEnd last = ends[kLastField];
+    at_line_start = last == FieldEnd::line_end || last == FieldEnd::data_end;
+    if (commas == 0 && at_line_start && line_end_quotes == 0 && irregularity == Irregularity::none)
+        [[likely]]
+      return;
+    if (irregularity == Irregularity::none) irregularity = first_break();
+  }
 
  private:
-  static Irregularity break_of(int field, FieldEnd end, bool holds_line_end) {
-    if (holds_line_end) return Irregularity::quote_over_line_end;
-    switch (end) {
-      case FieldEnd::comma:
-        return field == kLastField ? Irregularity::more_fields : Irregularity::none;
-      case FieldEnd::line_end:
-        return field == kLastField ? Irregularity::none : Irregularity::fewer_fields;
-      case FieldEnd::data_end:
-        return Irregularity::none;  // the record is complete, or the next field ends the run
-      case FieldEnd::next_byte:
-        return Irregularity::run_together;
-      case FieldEnd::full:
-        return Irregularity::field_cut;
-    }
-    return Irregularity::none;
-  }
+  Irregularity first_break() const;
 };
 
 }  // namespace vornak

@@ -164,6 +164,11 @@ std::uint64_t line_of_byte(const std::string& file_name, std::uint64_t byte) {
   return line_ends + 1;
 }
 
+bool may_read_again(const std::string& file_name) {
+  struct stat info {};
+  return ::stat(file_name.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+}
+
 std::string_view error_meaning(int number) {
   switch (number) {
     case 5:

@@ -65,6 +65,10 @@ void write_diagnostics(const RunError* error);
 // as a regular file holding that byte's place.
 std::uint64_t line_of_byte(const std::string& file_name, std::uint64_t byte);
 
+// False when `file_name` is there but not a regular file (a pipe, a device): reading it again,
+// as line counting does, could take bytes from its reader or wait for ever.
+bool may_read_again(const std::string& file_name);
+
 // The error number's meaning in words, for a report without a file to name.
 std::string_view error_meaning(int number);
 
