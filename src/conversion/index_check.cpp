@@ -14,7 +14,9 @@ namespace vornak {
 namespace {
 
 constexpr std::size_t kOutputChunk = 64 * 1024;
-constexpr int kNumberPlaces = 7;  // of the length and the date in the entry line
+// The least whole number too wide for the seven places of the length and the date in the entry
+// line; a sign takes one of them.
+constexpr double kTooWideForThePlaces = 1e7;
 
 // The files of the run, with the listing sent nowhere: nothing is created or replaced.
 class WithoutListing final : public FileSystem {
@@ -104,7 +106,8 @@ void IndexFindings::finding(std::uint64_t byte, std::string_view what, std::stri
 void IndexFindings::number(std::uint64_t byte, std::string_view name, float value) {
   const bool negative = std::signbit(value);
   const double whole = std::round(static_cast<double>(value));
-  if (!std::isfinite(value) || std::fabs(whole) >= (negative ? 1e6 : 1e7)) {
+  if (!std::isfinite(value) ||
+      std::fabs(whole) >= (negative ? kTooWideForThePlaces / 10 : kTooWideForThePlaces)) {
     ++notices_[percent_form];
     finding(byte,
             "the " + std::string(name) + " does not fit its seven places: the listing shows %",
