@@ -46,6 +46,10 @@ constexpr std::size_t kMostTextSpaceUsed = 6 * 255 + 10 + ListingWriter::kEntryP
                                            2 * ChannelSet::kRecordSize;
 static_assert(kMostTextSpaceUsed <= TextSpace::kBudget);
 
+// The check's listing, which goes nowhere, is emptied when less than this is free in its block:
+// far more than the fast path needs for a record.
+constexpr std::size_t kCheckListingRoom = 64 * 1024;
+
 }  // namespace
 
 // Heading blocks come at every change of the directory pair: exact byte equality, case and
@@ -95,6 +99,8 @@ void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally&
     // cannot fail on what an index holds (its text space and pieces are bounded above).
     if (findings == nullptr)
       writer.write_entry_line(record);  // checks for a pending fault after the line, too
+    else if (channels.output(kListingChannel).room() < kCheckListingRoom)
+      channels.output(kListingChannel).flush();  // so that the fast path finds its room again
     // When the pair did not change, the copies would bring the same bytes.
     if (new_directory) {
       last.prefix = record.dir_prefix;
