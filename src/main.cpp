@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "conversion/driver.h"
+#include "conversion/index_check.h"
 #include "conversion/listing_writer.h"
 #include "environment/channel_set.h"
 #include "environment/clock.h"
@@ -33,6 +34,7 @@ constexpr std::string_view kUsage =
     "Convert the archive index VORNAK.IDX in the current directory into the\n"
     "directory listing VORNAK.LST beside it.\n"
     "\n"
+    "      --check    read the index and tell where it is damaged, writing nothing\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "      --         end the options (the program takes no other argument)\n"
@@ -48,6 +50,12 @@ constexpr std::string_view kUsage =
     "To run it unattended, give it the key on standard input and keep the screen\n"
     "in a file:\n"
     "  vornak-convert </dev/null >conversion.log\n"
+    "\n"
+    "--check reads VORNAK.IDX as a conversion would, but writes no listing, shows\n"
+    "no screen and waits for no key: it tells on standard output where the records\n"
+    "stop lining up and what else a listing would show amiss, one line each, and\n"
+    "ends with 0 when nothing is found, 1 with findings, or the error's number\n"
+    "when a conversion would end in an error.\n"
     "\n"
     "Exit status: 0 when the conversion is complete; after an error report, the\n"
     "error's number (such as 53, 62 or 75), with the file and the reason on\n"
@@ -82,7 +90,8 @@ int answer(std::string_view text) {
   return kWriteFailedStatus;
 }
 
-// The whole command line. The program takes no operands: --help and --version answer a question
+// The whole command line but a lone --check (a way of running, handled before it). The program
+// takes no operands: --help and --version answer a question
 // (the first one given decides), "--" ends the options, anything else is a mistake. Nothing is
 // drawn and no file is touched. The status to end with, or none to run.
 std::optional<int> answer_arguments(int argc, char** argv) {
@@ -139,10 +148,22 @@ void end_with_diagnostics(const vornak::Console& console, const vornak::RunError
   vornak::write_diagnostics(error);
 }
 
+// The check alone: no screen, no key, no listing; the findings on standard output.
+int check_only() {
+  vornak::PosixFileSystem files;
+  vornak::SystemClock clock;
+  return vornak::check_index(files, clock,
+                             [](std::string_view text) { write_all(STDOUT_FILENO, text); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vornak;
+  if (argc == 2 && std::string_view(argv[1]) == "--check") {
+    keep_standard_descriptors_open();
+    return check_only();
+  }
   if (std::optional<int> status = answer_arguments(argc, argv)) return *status;
   keep_standard_descriptors_open();
   install_end_signal_handlers();

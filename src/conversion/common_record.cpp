@@ -236,12 +236,12 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
 // block has room for the longest record, which is nearly always, so that no record counts its
 // own; with it, as long as each record's own heading and line fit.
 template <bool kNearEnd>
-bool take_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
+std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
   const std::uint8_t* const data = in.ready_data();
   const std::size_t size = in.ready_size();
-  if (size == 0 || data[0] != kQuote || out.column() != 0) return false;
+  if (size == 0 || data[0] != kQuote || out.column() != 0) return 0;
 
-  std::size_t at = 0;
+  std::size_t at = 0, taken = 0;
   QuoteMasks masks = quote_masks(data);
   const std::uint8_t* last_span = nullptr;  // the last pair's bytes, in the last record taken
   std::size_t last_span_size = 0;
@@ -267,8 +267,8 @@ bool take_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
       // A CR alone: the next record starts after it.
     } else if (after == kLf) {
       if (data[next] == kCr || data[next] == kLf) break;
-    } else if (after != kComma) {
-      break;
+    } else {
+      break;  // a comma, or none: the record does not end its line, which the field readers note
     }
     // The next record's bytes are compared with the quote now, before this record's checks and
     // writing, so that the two overlap.
@@ -330,6 +330,7 @@ bool take_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
       write_directory_heading(out, prefix, name);
       last.prefix.assign(prefix);
       last.name.assign(name);
+      ++last.changes;
     }
     last_span = span;
     last_span_size = span_size;
@@ -357,29 +358,30 @@ bool take_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
     out.commit_line(kDescriptionAt + description_size + 2);
     at = next;
     masks = following;
+    ++taken;
   }
   in.skip_ready(at);
-  return at > 0;
+  return taken;
 }
 
 // Each loop out of line: the main one has the registers to itself, and a profile names it; the
 // one for the block's last stretch runs seldom.
-[[gnu::noinline]] bool take_records_in_room(InputChannel& in, OutputChannel& out,
-                                            DirectoryPair& last) {
+[[gnu::noinline]] std::size_t take_records_in_room(InputChannel& in, OutputChannel& out,
+                                                   DirectoryPair& last) {
   return take_records<false>(in, out, last);
 }
-[[gnu::noinline, gnu::cold]] bool take_records_near_end(InputChannel& in, OutputChannel& out,
-                                                        DirectoryPair& last) {
+[[gnu::noinline, gnu::cold]] std::size_t take_records_near_end(InputChannel& in, OutputChannel& out,
+                                                               DirectoryPair& last) {
   return take_records<true>(in, out, last);
 }
 
 }  // namespace
 
-bool take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
-  const bool took = take_records_in_room(in, out, last);
+std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
+  const std::size_t taken = take_records_in_room(in, out, last);
   // Stopped at a record it does not take, or at the listing block's last stretch.
-  if (out.room() >= kRoomForAnyRecord) return took;
-  return take_records_near_end(in, out, last) || took;
+  if (out.room() >= kRoomForAnyRecord) return taken;
+  return taken + take_records_near_end(in, out, last);
 }
 
 }  // namespace vornak

@@ -5,8 +5,8 @@
 //     "prefix","name","file",aux,length,type,date,"description"<separator>
 //
 // three quoted texts each followed by a comma, four whole numbers of 1 to 9 digits each followed
-// by a comma, a quoted description, then a comma or a line end (CR, CR LF, or an LF that no CR
-// or LF follows), with nothing in between; the three texts and their quotes and commas within
+// by a comma, a quoted description, then a line end (CR, CR LF, or an LF that no CR or LF
+// follows), with nothing in between; the three texts and their quotes and commas within
 // the record's first 60 bytes, the file name at most 14 bytes (so that the type letter stands at
 // column 15 on the same line), the description at most 254, length and date below 10,000,000
 // (so that they fit the entry line's seven places without the overflow form), and the record,
@@ -48,6 +48,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "environment/input_channel.h"
 #include "environment/output_channel.h"
@@ -59,10 +60,14 @@ namespace vornak {
 struct DirectoryPair {
   Text prefix;
   Text name;
+  std::uint64_t changes = 0;  // heading blocks written, one at every change
 };
 
 // Takes the common records that stand at the input's read position, one after another, into
-// the listing; false when it took none (the first one is not common).
-bool take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last);
+// the listing; how many it took (0: the first one is not common). Each ends its line, so the
+// next record begins at a line start; called only where the first one does, it takes regular
+// records alone, but for one thing it does not look for (it would cost a pass over the bytes):
+// a line end inside a quoted text that is closed again before the record's commas.
+std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last);
 
 }  // namespace vornak

@@ -3,8 +3,10 @@
 #include <string_view>
 
 #include "conversion/common_record.h"
+#include "conversion/index_check.h"
 #include "conversion/index_reader.h"
 #include "conversion/index_record.h"
+#include "conversion/record_shape.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 
@@ -44,12 +46,18 @@ constexpr std::size_t kMostTextSpaceUsed = 6 * 255 + 10 + ListingWriter::kEntryP
                                            2 * ChannelSet::kRecordSize;
 static_assert(kMostTextSpaceUsed <= TextSpace::kBudget);
 
+// The check's listing, which goes nowhere, is emptied when less than this is free in its block:
+// far more than the fast path needs for a record.
+constexpr std::size_t kCheckListingRoom = 64 * 1024;
+
 }  // namespace
 
 // Heading blocks come at every change of the directory pair: exact byte equality, case and
 // trailing blanks included.
-void convert_records(ChannelSet& channels, ListingWriter& writer) {
+void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
+                       IndexFindings* findings) {
   IndexRecord record;
+  RecordShape shape;
   DirectoryPair last;
   for (Text* text : {&record.dir_prefix, &record.dir_name, &record.file_name, &record.description,
                      &last.prefix, &last.name})
@@ -59,25 +67,51 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
     set_location(Location::index_end_test);
     if (index_at_end(channels, kIndexChannel)) break;
     // Most records go straight from the index's block to the listing's; nothing there can fail.
-    if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel), last))
-      continue;
+    // Only a record that begins a line can be one of them.
+    if (shape.at_line_start) {
+      if (std::size_t taken = take_common_records(channels.input(kIndexChannel),
+                                                  channels.output(kListingChannel), last)) {
+        tally.records += taken;
+        tally.headings = last.changes;
+        continue;
+      }
+    }
     set_location(Location::read_record);
-    read_index_record(channels, kIndexChannel, record);
+    try {
+      read_index_record(channels, kIndexChannel, record, shape);
+    } catch (const RunError&) {
+      // The record the error cut short is told too when it was already irregular.
+      if (findings != nullptr) findings->record_cut(shape);
+      throw;
+    }
+    ++tally.records;
+    if (findings != nullptr) findings->record_read(record, shape);
     set_location(Location::check_after_record);
     check_numeric_fault();
     bool new_directory = record.dir_prefix != last.prefix || record.dir_name != last.name;
     if (new_directory) {
       set_location(Location::directory_heading);
-      writer.write_directory_heading(record);
+      if (findings == nullptr) writer.write_directory_heading(record);
+      tally.headings = ++last.changes;
     }
     set_location(Location::entry_line);
-    writer.write_entry_line(record);  // checks for a pending fault after the line, too
+    // The check has no listing to lay out: with no fault pending after the record, the writer
+    // cannot fail on what an index holds (its text space and pieces are bounded above).
+    if (findings == nullptr)
+      writer.write_entry_line(record);  // checks for a pending fault after the line, too
+    else if (channels.output(kListingChannel).room() < kCheckListingRoom)
+      channels.output(kListingChannel).flush();  // so that the fast path finds its room again
     // When the pair did not change, the copies would bring the same bytes.
     if (new_directory) {
       last.prefix = record.dir_prefix;
       last.name = record.dir_name;
     }
   }
+}
+
+void convert_records(ChannelSet& channels, ListingWriter& writer) {
+  RecordTally tally;
+  convert_and_tally(channels, writer, tally, nullptr);
 }
 
 void run_conversion(Console& console, ChannelSet& channels, ListingWriter& writer) {

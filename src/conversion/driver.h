@@ -2,6 +2,8 @@
 // listing, and the completion message.
 #pragma once
 
+#include <cstdint>
+
 #include "console/console.h"
 #include "conversion/listing_writer.h"
 #include "environment/channel_set.h"
@@ -16,8 +18,23 @@ inline constexpr int kIndexChannel = 1;
 inline constexpr int kListingChannel = 2;
 
 // Every record of the open index into the open listing, a heading block at every change of the
-// directory pair.
+// directory pair. The field readers note each irregular record (record_shape.h) for the
+// diagnostic.
 void convert_records(ChannelSet& channels, ListingWriter& writer);
+
+class IndexFindings;
+
+// What a conversion has seen of the index so far.
+struct RecordTally {
+  std::uint64_t records = 0;
+  std::uint64_t headings = 0;
+};
+
+// The same loop, counting into `tally`; with `findings` (the check), each record the field readers
+// read is handed to them instead of to the writer (the fast path's records have nothing to
+// report, and go on to the listing's channel, which then goes nowhere).
+void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
+                       IndexFindings* findings);
 
 // Runs every step from the banner to the completion message. A failing step raises its error,
 // which the caller's frame reports.

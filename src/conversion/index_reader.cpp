@@ -9,6 +9,10 @@
 #include <string_view>
 
 #include "conversion/digits.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "conversion/number_parse.h"
 #include "environment/byte_copy.h"
 #include "environment/diagnostic.h"
@@ -131,10 +135,16 @@ struct EndsAtQuote {
 };
 
 // Error 62, its place noted for the diagnostic: the field began `back` bytes before the read
-// position (0: the data ended where a field should begin).
+// position.
 [[noreturn, gnu::cold, gnu::noinline]] void data_ended(const InputChannel& input, std::size_t back,
                                                        const char* what) {
   note_index_fault(input.bytes_taken() - back + 1, what);
+  raise_error(kDataEnded);
+}
+
+// Error 62 where a field should begin: its place is the end of the data, not a byte of it.
+[[noreturn, gnu::cold, gnu::noinline]] void data_ended_before_field(const InputChannel& input) {
+  note_index_fault_at_end(input.bytes_taken(), "the index ends where a field should begin");
   raise_error(kDataEnded);
 }
 
@@ -142,19 +152,21 @@ struct EndsAtQuote {
 int first_byte_of_field(InputChannel& channel) {
   int byte = channel.read_byte();
   while (byte == kBlank) byte = channel.read_byte();
-  if (byte == kEnd) data_ended(channel, 0, "the index ends where a field should begin");
+  if (byte == kEnd) data_ended_before_field(channel);
   return byte;
 }
 
 // Takes what belongs to the separator after the byte that ended a field and leaves the channel
-// at the next field's first byte. The end of the data anywhere here just completes the field.
-void take_separator(InputChannel& channel, int ender) {
+// at the next field's first byte; says what the separator was. The end of the data anywhere here
+// just completes the field.
+FieldEnd take_separator(InputChannel& channel, int ender) {
   int byte = ender == kQuote ? channel.read_byte() : ender;
   while (byte == kBlank || byte == kTab) byte = channel.read_byte();
   switch (byte) {
     case kEnd:
+      return FieldEnd::data_end;
     case kComma:
-      return;
+      return FieldEnd::comma;
     case kCr:
       // CR with every LF right after it.
       do byte = channel.read_byte();
@@ -169,12 +181,37 @@ void take_separator(InputChannel& channel, int ender) {
       }
       break;
     default:
-      break;  // the next field's first byte
+      channel.unread_byte();  // the next field's first byte
+      return FieldEnd::next_byte;
   }
   if (byte != kEnd) channel.unread_byte();
+  return FieldEnd::line_end;
 }
 
-void read_text(InputChannel& input, Text& field) {
+// True when a quoted text's bytes hold a CR or an LF: its quote ran over a line end. Looked at
+// 16 bytes at a time where SSE2 is there: two scans by memchr would cost the readers a fifth.
+bool holds_line_end(const FieldBuffer& buffer) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Whole chunks of the buffer's array, the bytes past the text masked off.
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  for (; i < buffer.size && i + 16 <= kFieldBuffer; i += 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer.bytes + i));
+    auto found = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+    if (buffer.size - i < 16) found &= (1u << (buffer.size - i)) - 1;
+    if (found != 0) return true;
+  }
+#endif
+  for (; i < buffer.size; ++i)
+    if (buffer.bytes[i] == kLf || buffer.bytes[i] == kCr) return true;
+  return false;
+}
+
+// Reads one text field into `field` and says how it ended; `holds_line_end` is set for a quoted
+// text with a line end inside.
+FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   int byte = first_byte_of_field(input);
   FieldBuffer buffer;
   int ender = byte;
@@ -190,9 +227,17 @@ void read_text(InputChannel& input, Text& field) {
     data_ended(input, buffer.size + (byte == kQuote),
                byte == kQuote ? "the record ends inside a quoted text"
                               : "the record ends before the comma or line end of a text");
+  holds_line_end_out = byte == kQuote && holds_line_end(buffer);
   // A full buffer takes nothing more: the following bytes begin the next field.
-  if (ender != kFull) take_separator(input, ender);
+  const FieldEnd end = ender == kFull ? FieldEnd::full : take_separator(input, ender);
   field.assign(buffer.view());
+  return end;
+}
+
+void read_text(InputChannel& input, Text& field, RecordShape& shape, int place) {
+  bool holds_line_end = false;
+  shape.ends[place] = read_text(input, field, holds_line_end);
+  shape.line_end_quotes |= static_cast<std::uint8_t>(holds_line_end << place);
 }
 
 // Notes the place and text of a number too large for single precision, for the diagnostic.
@@ -201,7 +246,15 @@ void read_text(InputChannel& input, Text& field) {
   note_index_fault(field_byte, std::string(text) + " is too large for a single-precision number");
 }
 
-float read_number(InputChannel& input) {
+// True when a number's text holds no digit at all, so that it reads as 0 for want of a number.
+bool holds_no_digit(const FieldBuffer& buffer) {
+  return std::none_of(buffer.bytes, buffer.bytes + buffer.size,
+                      [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Reads one number field into `value` and says how it ended; `numberless` is set for a text
+// that holds no digit.
+FieldEnd read_number(InputChannel& input, float& value, bool& numberless) {
   int byte = first_byte_of_field(input);
   FieldBuffer buffer;
   int ender = byte;
@@ -213,12 +266,33 @@ float read_number(InputChannel& input) {
   }
   // Where the field began (1-based), in case its number is too large.
   const std::uint64_t field_byte = input.bytes_taken() - buffer.size - (ender >= 0) + 1;
-  if (ender == kBlank || ender == kCr || ender == kLf) take_separator(input, ender);
+  FieldEnd end = FieldEnd::full;
+  if (ender == kBlank || ender == kCr || ender == kLf)
+    end = take_separator(input, ender);
+  else if (ender == kComma)
+    end = FieldEnd::comma;
+  else if (ender == kEnd)
+    end = FieldEnd::data_end;
   const bool fault_was_pending = pending_numeric_fault() != 0;
-  const float value = parse_single(buffer.view(), buffer.with_zero_word());
+  value = parse_single(buffer.view(), buffer.with_zero_word());
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
     number_too_large(field_byte, buffer.view());
+  numberless = value == 0 && buffer.size > 0 && holds_no_digit(buffer);
+  return end;
+}
+
+float read_number(InputChannel& input, RecordShape& shape, int place) {
+  float value = 0;
+  bool numberless = false;
+  shape.ends[place] = read_number(input, value, numberless);
+  shape.numberless_fields |= static_cast<std::uint8_t>(numberless << place);
   return value;
+}
+
+// An irregular record, for the diagnostic.
+void note_shape(const RecordShape& shape) {
+  if (shape.irregularity != Irregularity::none) [[unlikely]]
+    note_irregular_record(shape.first_byte, irregularity_words(shape.irregularity));
 }
 
 }  // namespace
@@ -228,24 +302,44 @@ bool index_at_end(ChannelSet& channels, int channel) {
 }
 
 void read_text_field(ChannelSet& channels, int channel, Text& field) {
-  read_text(channels.input(channel), field);
+  bool holds_line_end = false;
+  read_text(channels.input(channel), field, holds_line_end);
 }
 
 float read_number_field(ChannelSet& channels, int channel) {
-  return read_number(channels.input(channel));
+  float value = 0;
+  bool numberless = false;
+  read_number(channels.input(channel), value, numberless);
+  return value;
+}
+
+void read_index_record(ChannelSet& channels, int channel, IndexRecord& record, RecordShape& shape) {
+  // Each field reader asks for the channel; it cannot close within a record, so once is enough.
+  InputChannel& input = channels.input(channel);
+  shape.begin(input.bytes_taken() + 1);
+  shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
+  try {
+    read_text(input, record.dir_prefix, shape, 0);
+    read_text(input, record.dir_name, shape, 1);
+    read_text(input, record.file_name, shape, 2);
+    record.aux_number = read_number(input, shape, 3);
+    record.length = read_number(input, shape, 4);
+    record.type_code = read_number(input, shape, 5);
+    record.date = read_number(input, shape, 6);
+    read_text(input, record.description, shape, RecordShape::kLastField);
+  } catch (const RunError&) {
+    // A record the data's end cuts short may be the damage that made it short.
+    shape.finish();
+    note_shape(shape);
+    throw;
+  }
+  shape.finish();
+  note_shape(shape);
 }
 
 void read_index_record(ChannelSet& channels, int channel, IndexRecord& record) {
-  // Each field reader asks for the channel; it cannot close within a record, so once is enough.
-  InputChannel& input = channels.input(channel);
-  read_text(input, record.dir_prefix);
-  read_text(input, record.dir_name);
-  read_text(input, record.file_name);
-  record.aux_number = read_number(input);
-  record.length = read_number(input);
-  record.type_code = read_number(input);
-  record.date = read_number(input);
-  read_text(input, record.description);
+  RecordShape shape;
+  read_index_record(channels, channel, record, shape);
 }
 
 }  // namespace vornak

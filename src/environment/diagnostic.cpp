@@ -32,6 +32,13 @@ std::string index_name;
 int index_descriptor = -1;  // a copy of the index's, kept to the end of the run
 std::vector<Refusal> refusals;
 int screen_errno = 0;
+// The index's data ended where a field should begin: the fault's place is the end, after
+// `index_fault_byte - 1` bytes of data.
+bool index_fault_at_end = false;
+// The first irregular record's first byte and what it broke, and how many there were.
+std::uint64_t irregular_count = 0;
+std::uint64_t first_irregular_byte = 0;
+std::string first_irregular_what;
 
 // A number field's text, a file name from the directory: shown as they are, control bytes as '?'.
 std::string printable(std::string_view text) {
@@ -59,6 +66,21 @@ void note_index_fault(std::uint64_t byte, std::string_view what) {
   index_fault_what = printable(what);
 }
 
+void note_index_fault_at_end(std::uint64_t data_size, std::string_view what) {
+  if (index_fault_noted) return;
+  index_fault_noted = true;
+  index_fault_at_end = true;
+  index_fault_byte = data_size + 1;
+  index_fault_what = printable(what);
+}
+
+void note_irregular_record(std::uint64_t byte, std::string_view what) {
+  if (irregular_count++ == 0) {
+    first_irregular_byte = byte;
+    first_irregular_what = what;
+  }
+}
+
 void note_index_file(std::string_view name, int descriptor) {
   index_name = name;
   if (index_descriptor >= 0) ::close(index_descriptor);
@@ -83,6 +105,10 @@ void reset_diagnostics() {
   index_descriptor = -1;
   refusals.clear();
   screen_errno = 0;
+  index_fault_at_end = false;
+  irregular_count = 0;
+  first_irregular_byte = 0;
+  first_irregular_what.clear();
 }
 
 std::uint64_t line_of_byte(int fd, std::uint64_t byte) {
@@ -128,6 +154,11 @@ std::uint64_t line_of_byte(int fd, std::uint64_t byte) {
   if (seen < before) return 0;              // the file is shorter than it was
   if (!reached && cr_waiting) ++line_ends;  // a CR was the file's last byte
   return line_ends + 1;
+}
+
+bool may_read_again(const std::string& file_name) {
+  struct stat info {};
+  return ::stat(file_name.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
 
 std::string_view error_meaning(int number) {
@@ -183,18 +214,47 @@ std::string_view error_meaning(int number) {
   }
 }
 
-std::string diagnostic_line(const RunError& error) {
+namespace {
+
+std::string noted_index_file() {
+  return index_name.empty() ? kDefaultIndexName : index_name;
+}
+
+// "line N (byte M)", or "byte M" when the line cannot be counted.
+std::string line_and_byte(std::uint64_t byte) {
+  std::uint64_t line = line_of_byte(index_descriptor, byte);
+  std::string at_byte = "byte " + std::to_string(byte);
+  return line != 0 ? "line " + std::to_string(line) + " (" + at_byte + ")" : at_byte;
+}
+
+// The end of the index's `data_size` bytes: the end of the file, or an end mark before it.
+std::string end_of_data(std::uint64_t data_size) {
+  struct stat info {};
+  const bool at_mark = ::fstat(index_descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+                       static_cast<std::uint64_t>(info.st_size) > data_size;
+  std::string place = at_mark ? "at the end mark (byte " + std::to_string(data_size + 1) + ")"
+                              : std::string("at the end of the index");
+  if (std::uint64_t line = data_size == 0 ? 0 : line_of_byte(index_descriptor, data_size))
+    place += ", after line " + std::to_string(line);
+  return place;
+}
+
+// What went wrong, without the program's name and the error's number.
+std::string reason_for(const RunError& error) {
   std::string body;
   bool index_fault = error.number == 62 || error.number == 6;
   if (index_fault && index_fault_noted) {
-    std::string name = index_name.empty() ? kDefaultIndexName : index_name;
+    std::string name = noted_index_file();
     body = printable(name) + ": ";
-    if (index_fault_byte != 0) {
-      std::uint64_t line = line_of_byte(index_descriptor, index_fault_byte);
-      std::string byte = "byte " + std::to_string(index_fault_byte);
-      body += line != 0 ? "line " + std::to_string(line) + " (" + byte + "): " : byte + ": ";
-    }
+    if (index_fault_at_end)
+      body += end_of_data(index_fault_byte - 1) + ": ";
+    else if (index_fault_byte != 0)
+      body += line_and_byte(index_fault_byte) + ": ";
     body += index_fault_what;
+    // Fields that ran on from a damaged record are what leaves the data short.
+    if (error.number == 62 && irregular_count != 0)
+      body += "; the likely cause: the records stop lining up at " +
+              line_and_byte(first_irregular_byte) + ", " + first_irregular_what;
   } else {
     for (const Refusal& refusal : refusals) {
       if (!refusal_became(refusal.err, error.number)) continue;
@@ -204,8 +264,49 @@ std::string diagnostic_line(const RunError& error) {
     }
     if (body.empty()) body = std::string(error_meaning(error.number));
   }
-  return std::string(kProgramName) + ": " + body + " (error " + std::to_string(error.number) +
-         " at " + std::to_string(static_cast<int>(error.location)) + ")\n";
+  return body;
+}
+
+}  // namespace
+
+std::string diagnostic_line(const RunError& error) {
+  return std::string(kProgramName) + ": " + reason_for(error) + " (error " +
+         std::to_string(error.number) + " at " + std::to_string(static_cast<int>(error.location)) +
+         ")\n";
+}
+
+std::string fault_finding(const RunError& error) {
+  std::string reason = reason_for(error);
+  // A fault without a file of its own is the index's.
+  if (reason.find(": ") == std::string::npos)
+    reason = printable(noted_index_file()) + ": " + reason;
+  return reason + " (error " + std::to_string(error.number) + ": " +
+         std::string(error_meaning(error.number)) + ")";
+}
+
+std::string irregular_records_line() {
+  if (irregular_count == 0) return {};
+  std::string name = noted_index_file();
+  std::uint64_t line = line_of_byte(index_descriptor, first_irregular_byte);
+  std::string line_text =
+      line != 0 ? "line " + std::to_string(line) : "byte " + std::to_string(first_irregular_byte);
+  std::string text = std::string(kProgramName) + ": " + printable(name) + ": " + line_text + ": " +
+                     first_irregular_what;
+  if (irregular_count > 1)
+    text += "; " + with_thousands(irregular_count - 1) +
+            (irregular_count == 2 ? " record after it does" : " records after it do") +
+            " not line up either";
+  return text + "\n";
+}
+
+std::string noted_index_name() {
+  return printable(noted_index_file());
+}
+
+std::string with_thousands(std::uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
 }
 
 std::string screen_fault_line() {
@@ -216,7 +317,10 @@ std::string screen_fault_line() {
 
 void write_diagnostics(const RunError* error) {
   std::string text = screen_fault_line();
-  if (error != nullptr) text += diagnostic_line(*error);
+  if (error != nullptr)
+    text += diagnostic_line(*error);
+  else
+    text += irregular_records_line();
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {

@@ -313,7 +313,7 @@ TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
             if (prefix + name + file > 51) continue;  // past the window of the three texts
             index += "\"" + std::string(prefix, 'p') + "\",\"" + std::string(name, 'n') + "\",\"" +
                      std::string(file, 'f') + "\"," + numbers + "\"" +
-                     std::string(description, 'd') + (description % 2 ? "\"\r\n" : "\",");
+                     std::string(description, 'd') + (description % 2 ? "\"\r\n" : "\"\n");
           }
   std::size_t general = 0;
   const BlockSizes whole{index.size() + 1, 4 * index.size()};
@@ -528,6 +528,33 @@ TEST_F(DriverTest, TheFastPathTakesARecordWhereItsHeadingAndLineFitInTheBlock) {
       EXPECT_LT(general, 48u / 2) << "a 1 KiB block takes runs of records";
     }
   }
+}
+
+// Damaged indexes: records that run on over the lines, in common and uncommon records, across the
+// blocks' ends; the program's loop leaves the plain loop's listing and error.
+TEST_F(DriverTest, DamagedIndexesConvertAsTheFieldReadersReadThem) {
+  const std::string common = "\"P\",\"N\",\"F\",1,2,7,3,\"d\"\r\n";
+  const std::string damages[] = {
+      "\"P\",\"N\",\"F\",1,2,7,3,\"d\",\"EXTRA\"\r\n",  // a ninth field
+      "\"P\",\"N\",\"F\",2,7,3,\"d\"\r\n",              // a field lost
+      "\"P\",\"N\",\"F\",1,2,7,3,\"d\r\n",              // a closing quote lost
+      "\"P\",\"N\",\"F\",1,2,7,3,\"d\",\n",             // a comma before the line end
+      "A,X,F,1,8,1,d\n",                                // a field lost, uncommon and LF
+      "\r\n",                                           // an empty line
+  };
+  for (const std::string& damage : damages)
+    for (std::size_t block : {std::size_t{4096}, std::size_t{31}, std::size_t{64}})
+      for (std::size_t before = 0; before < 4; ++before) {
+        std::string index;
+        for (std::size_t i = 0; i < before; ++i) index += common;
+        index += damage;
+        for (int i = 0; i < 6; ++i) index += common;
+        SCOPED_TRACE(index);
+        Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+        Outcome got = convert_in_memory(index, BlockSizes{block, 4096}, convert_records);
+        ASSERT_EQ(got.error, want.error) << block;
+        ASSERT_EQ(got.listing, want.listing) << block;
+      }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The built program's arguments: --help and --version answer on standard output, "--" ends the
 // options, anything else is refused on standard error with status 2; in every case but a lone
-// "--" no screen is drawn and no file touched.
+// "--" no screen is drawn and no file touched. (--check alone reads the index: its own tests are
+// damaged_index_e2e_test.cpp's.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,19 +64,24 @@ TEST_P(ArgumentTest, AnswersOrRefusesWithoutTouchingAFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ArgumentTest,
-    ::testing::Values(ArgumentCase{"Help", {"--help"}, 0, kUsageStart, ""},
-                      ArgumentCase{"Version", {"--version"}, 0, kVersion, ""},
-                      ArgumentCase{"VersionBeforeHelp", {"--version", "--help"}, 0, kVersion, ""},
-                      ArgumentCase{"ShortHelp", {"-h"}, 2, "", refusal("-h")},
-                      ArgumentCase{"Word", {"foo"}, 2, "", refusal("foo")},
-                      ArgumentCase{"AnIndexName", {"other.idx"}, 2, "", refusal("other.idx")},
-                      ArgumentCase{"Empty", {""}, 2, "", refusal("")},
-                      ArgumentCase{"HelpAndAnother", {"--help", "more"}, 2, "", refusal("more")},
-                      ArgumentCase{"Several", {"a", "b"}, 2, "", refusal("a")},
-                      ArgumentCase{"OperandAfterTheEnd", {"--", "foo"}, 2, "", refusal("foo")},
-                      ArgumentCase{"HelpAfterTheEnd", {"--", "--help"}, 2, "", refusal("--help")},
-                      ArgumentCase{"TheEndTwice", {"--", "--"}, 2, "", refusal("--")},
-                      ArgumentCase{"HelpThenTheEnd", {"--help", "--"}, 0, kUsageStart, ""}),
+    ::testing::Values(
+        ArgumentCase{"Help", {"--help"}, 0, kUsageStart, ""},
+        ArgumentCase{"Version", {"--version"}, 0, kVersion, ""},
+        ArgumentCase{"VersionBeforeHelp", {"--version", "--help"}, 0, kVersion, ""},
+        ArgumentCase{"ShortHelp", {"-h"}, 2, "", refusal("-h")},
+        ArgumentCase{"Word", {"foo"}, 2, "", refusal("foo")},
+        ArgumentCase{"AnIndexName", {"other.idx"}, 2, "", refusal("other.idx")},
+        ArgumentCase{"Empty", {""}, 2, "", refusal("")},
+        ArgumentCase{"HelpAndAnother", {"--help", "more"}, 2, "", refusal("more")},
+        ArgumentCase{"Several", {"a", "b"}, 2, "", refusal("a")},
+        ArgumentCase{"OperandAfterTheEnd", {"--", "foo"}, 2, "", refusal("foo")},
+        ArgumentCase{"HelpAfterTheEnd", {"--", "--help"}, 2, "", refusal("--help")},
+        ArgumentCase{"TheEndTwice", {"--", "--"}, 2, "", refusal("--")},
+        ArgumentCase{"HelpThenTheEnd", {"--help", "--"}, 0, kUsageStart, ""},
+        // The check is a way of running, alone: with anything else it is refused.
+        ArgumentCase{"CheckAndAnother", {"--check", "--help"}, 2, "", refusal("--check")},
+        ArgumentCase{"CheckTwice", {"--check", "--check"}, 2, "", refusal("--check")},
+        ArgumentCase{"CheckAfterTheEnd", {"--", "--check"}, 2, "", refusal("--check")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A lone "--" ends options that are not there: the run is the run without arguments.
@@ -119,12 +125,12 @@ TEST(VersionTest, TheVersionThenThePublicDomainAndNoWarranty) {
 TEST(UsageTest, SaysWhatItReadsAndWritesHowToRunUnattendedAndTheStatuses) {
   std::string usage = run(shell_quoted(VORNAK_BINARY) + " --help");
   // The options one a line, as the common command-line tools list theirs.
-  for (const char* part :
-       {"\n      --help     display this help and exit\n",
-        "\n      --version  output version information and exit\n", "\n      --         "})
+  for (const char* part : {"\n      --help     display this help and exit\n",
+                           "\n      --version  output version information and exit\n",
+                           "\n      --         ", "\n      --check    "})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (const char* part : {"VORNAK.IDX", "VORNAK.LST", "current directory", "</dev/null",
-                           "Exit status", "man vornak-convert", "SOURCE_DATE_EPOCH"})
+                           "Exit status", "man vornak-convert", "SOURCE_DATE_EPOCH", "--check"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (std::size_t start = 0, end; (end = usage.find('\n', start)) != std::string::npos;
        start = end + 1)

@@ -128,8 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"BlankLineAtTheEnd",
                   [](const ScratchDirectory& dir) { index_of(dir, std::string(kRecord) + "\r\n"); },
                   62, "Error 62  at pgm-ctr: 220",
-                  "VORNAK.IDX: line 3 (byte 22): the index ends where a field should begin (error "
-                  "62 at 220)"},
+                  "VORNAK.IDX: at the end of the index, after line 2: the index ends where a "
+                  "field should begin; the likely cause: the records stop lining up at line 2 "
+                  "(byte 20), fewer than eight fields on the line (error 62 at 220)"},
         FaultCase{"NumberTooLarge",
                   [](const ScratchDirectory& dir) {
                     index_of(dir, "A,X,F1,0,1,8,1,d1\nB,Y,F2,1E39,1,8,1,d2\n");

@@ -1,0 +1,228 @@
+#include "conversion/index_check.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <optional>
+
+#include "conversion/driver.h"
+#include "conversion/listing_writer.h"
+#include "conversion/number_text.h"
+#include "environment/diagnostic.h"
+
+namespace vornak {
+namespace {
+
+constexpr std::size_t kOutputChunk = 64 * 1024;
+// The least whole number too wide for the seven places of the length and the date in the entry
+// line; a sign takes one of them.
+constexpr double kTooWideForThePlaces = 1e7;
+
+// The files of the run, with the listing sent nowhere: nothing is created or replaced.
+class WithoutListing final : public FileSystem {
+ public:
+  explicit WithoutListing(FileSystem& files) : files_(files) {}
+  int open_for_reading(const std::string& name) override { return files_.open_for_reading(name); }
+  int create_for_writing(const std::string&) override { return kNowhere; }
+  long read(int handle, void* buffer, std::size_t size) override {
+    return files_.read(handle, buffer, size);
+  }
+  long write(int handle, const void* buffer, std::size_t size) override {
+    return handle == kNowhere ? static_cast<long>(size) : files_.write(handle, buffer, size);
+  }
+  int close(int handle) override { return handle == kNowhere ? 0 : files_.close(handle); }
+
+ private:
+  static constexpr int kNowhere = INT_MAX;
+  FileSystem& files_;
+};
+
+// The few words for each kind in the summary, after the count: for one, and for more (none when
+// they are the same).
+struct Label {
+  std::string_view one, more;
+};
+constexpr std::array<Label, kIrregularityKinds> kIrregularLabels = {{
+    {"", ""},
+    {"with more than eight fields", ""},
+    {"with fewer than eight fields", ""},
+    {"with a quote over a line end", ""},
+    {"with fields run together", ""},
+    {"with a field cut", ""},
+    {"beginning inside a line", ""},
+}};
+constexpr std::array<Label, IndexFindings::kNotices> kNoticeLabels = {{
+    {"number in the % form", "numbers in the % form"},
+    {"number rounded", "numbers rounded"},
+    {"file name too wide", "file names too wide"},
+    {"number field with no number", "number fields with no number"},
+}};
+
+// A number field at 0-based place 3 to 6 that holds no number.
+constexpr std::array<std::string_view, 4> kNoNumber = {
+    "the fourth field holds no number and is read as 0",
+    "the length holds no number and is read as 0", "the type holds no number and is read as 0",
+    "the date holds no number and is read as 0"};
+
+std::string number_words(float value) {
+  char text[kNumberTextCapacity];
+  std::string shown(text, number_text(value, text));
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  if (!shown.empty() && shown.front() == ' ') shown.erase(0, 1);
+  return shown;
+}
+
+}  // namespace
+
+IndexFindings::IndexFindings(FileSystem& files, std::string index_name, FindingsOutput output)
+    : lines_(files, index_name, may_read_again(index_name)),
+      name_(std::move(index_name)),
+      output_(std::move(output)) {}
+
+IndexFindings::~IndexFindings() = default;
+
+void IndexFindings::finding(std::uint64_t byte, std::string_view what, std::string_view more) {
+  // Appended in place: a damaged index can have a finding in every record.
+  auto append_number = [this](std::uint64_t number) {
+    char digits[20];
+    pending_.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  };
+  using namespace std::string_view_literals;
+  const std::uint64_t line = lines_.line_of(byte);
+  pending_.append(name_).append(": "sv);
+  if (line != 0) {
+    pending_.append("line "sv);
+    append_number(line);
+    pending_.append(" ("sv);
+  }
+  pending_.append("byte "sv);
+  append_number(byte);
+  pending_.append(line != 0 ? "): "sv : ": "sv).append(what).append(more).push_back('\n');
+  if (pending_.size() >= kOutputChunk) flush();
+}
+
+// A length or a date in the entry line's seven places: whole, rounded half away from zero, with
+// the sign taking a place; a number that needs more is shown as its number text after a "%".
+void IndexFindings::number(std::uint64_t byte, std::string_view name, float value) {
+  const bool negative = std::signbit(value);
+  const double whole = std::round(static_cast<double>(value));
+  if (!std::isfinite(value) ||
+      std::fabs(whole) >= (negative ? kTooWideForThePlaces / 10 : kTooWideForThePlaces)) {
+    ++notices_[percent_form];
+    finding(byte,
+            "the " + std::string(name) + " does not fit its seven places: the listing shows %",
+            number_words(value));
+  } else if (whole != static_cast<double>(value)) [[unlikely]] {
+    ++notices_[rounded];
+    finding(byte,
+            "the " + std::string(name) + " " + number_words(value) +
+                " is not whole: the listing shows it rounded to " + (negative ? "-" : ""),
+            std::to_string(static_cast<long long>(std::fabs(whole))));
+  }
+}
+
+void IndexFindings::irregular(const RecordShape& shape) {
+  if (shape.irregularity == Irregularity::none) return;
+  ++irregular_[static_cast<std::size_t>(shape.irregularity)];
+  finding(shape.first_byte, irregularity_words(shape.irregularity));
+}
+
+void IndexFindings::record_cut(const RecordShape& shape) {
+  irregular(shape);
+}
+
+void IndexFindings::record_read(const IndexRecord& record, const RecordShape& shape) {
+  const std::uint64_t byte = shape.first_byte;
+  irregular(shape);
+  if (shape.numberless_fields != 0) {
+    for (int field = 3; field < 7; ++field)
+      if ((shape.numberless_fields >> field & 1) != 0) {
+        ++notices_[no_number];
+        finding(byte, kNoNumber[field - 3]);
+      }
+  }
+  number(byte, "length", record.length);
+  number(byte, "date", record.date);
+  if (record.file_name.size() >= static_cast<std::size_t>(kTypeLetterColumn)) {
+    ++notices_[wide_name];
+    char digits[20];
+    finding(
+        byte, "the file name is ",
+        std::string(digits,
+                    std::to_chars(digits, digits + sizeof digits, record.file_name.size()).ptr) +
+            " bytes, wider than its column: the entry takes two lines");
+  }
+}
+
+void IndexFindings::flush() {
+  if (!pending_.empty()) output_(pending_);
+  pending_.clear();
+}
+
+std::uint64_t IndexFindings::finish(std::uint64_t records, std::uint64_t headings,
+                                    const std::optional<RunError>& fault) {
+  std::uint64_t found = 0;
+  auto listed = [&](const auto& counts, const auto& labels) {
+    std::string list;
+    for (std::size_t kind = 0; kind < counts.size(); ++kind) {
+      if (counts[kind] == 0) continue;
+      found += counts[kind];
+      list += (list.empty() ? "" : ", ") + with_thousands(counts[kind]) + " " +
+              std::string(counts[kind] == 1 || labels[kind].more.empty() ? labels[kind].one
+                                                                         : labels[kind].more);
+    }
+    return list;
+  };
+  std::uint64_t irregular = 0;
+  for (std::uint64_t count : irregular_) irregular += count;
+  std::string kinds;
+  if (irregular != 0)
+    kinds = with_thousands(irregular) +
+            (irregular == 1 ? " irregular record (" : " irregular records (") +
+            listed(irregular_, kIrregularLabels) + ")";
+  const std::string notices = listed(notices_, kNoticeLabels);
+  if (!notices.empty()) kinds += (kinds.empty() ? "" : ", ") + notices;
+  if (fault) pending_ += fault_finding(*fault) + "\n";
+  pending_ += name_ + ": " + with_thousands(records) + (records == 1 ? " record" : " records") +
+              " read, " + with_thousands(headings) + (headings == 1 ? " heading" : " headings") +
+              "; findings: " + (kinds.empty() ? "none" : kinds);
+  if (fault)
+    pending_ += "; a conversion ends in error " + std::to_string(fault->number);
+  else
+    pending_ += "; the index converts to the end";
+  pending_ += '\n';
+  flush();
+  return found;
+}
+
+int check_index(FileSystem& files, Clock& clock, const FindingsOutput& output, BlockSizes sizes) {
+  WithoutListing without_listing(files);
+  ChannelSet channels(without_listing, sizes);
+  RecordTally tally;
+  std::optional<IndexFindings> findings;
+  std::optional<RunError> fault;
+  try {
+    set_location(Location::open_index);
+    channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
+    findings.emplace(files, noted_index_name(), output);
+    set_location(Location::open_listing);
+    channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
+    ListingWriter writer(channels, kListingChannel, clock);
+    set_location(Location::title);
+    writer.write_title();
+    convert_and_tally(channels, writer, tally, &*findings);
+    set_location(Location::close_index);
+    channels.close_channel(kIndexChannel);
+    set_location(Location::close_listing);
+    channels.close_channel(kListingChannel);
+  } catch (const RunError& error) {
+    fault = error;
+    channels.close_all_channels();
+  }
+  if (!findings) findings.emplace(files, noted_index_name(), output);
+  const std::uint64_t found = findings->finish(tally.records, tally.headings, fault);
+  if (fault) return fault->number;
+  return found != 0 ? kFindingsStatus : 0;
+}
+
+}  // namespace vornak

@@ -1,0 +1,59 @@
+#include "conversion/line_counter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vornak {
+
+LineCounter::~LineCounter() {
+  if (handle_ >= 0) files_.close(handle_);
+}
+
+bool LineCounter::fill() {
+  if (failed_) return false;
+  if (handle_ < 0) {
+    handle_ = files_.open_for_reading(name_);
+    block_ = std::make_unique<char[]>(kBlock);
+    if (handle_ < 0) {
+      failed_ = true;
+      return false;
+    }
+  }
+  long got = files_.read(handle_, block_.get(), kBlock);
+  if (got <= 0) {
+    failed_ = true;
+    return false;
+  }
+  at_ = 0;
+  size_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+int LineCounter::peek() {
+  if (at_ == size_ && !fill()) return -1;
+  return static_cast<unsigned char>(block_[at_]);
+}
+
+std::uint64_t LineCounter::line_of(std::uint64_t byte) {
+  if (byte == 0) return 0;
+  // Counts the bytes before the one asked for, a block's part at a time: LFs by std::count, CRs
+  // by memchr (they are few).
+  while (counted_ < byte - 1) {
+    if (at_ == size_ && !fill()) return 0;
+    const char* part = block_.get() + at_;
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size_ - at_, byte - 1 - counted_));
+    if (cr_last_ && part[0] != '\n') ++line_ends_;
+    line_ends_ += static_cast<std::uint64_t>(std::count(part, part + count, '\n'));
+    for (const char* cr = part;
+         (cr = static_cast<const char*>(std::memchr(cr, '\r', part + count - cr))) != nullptr; ++cr)
+      if (cr + 1 < part + count && cr[1] != '\n') ++line_ends_;
+    cr_last_ = part[count - 1] == '\r';
+    at_ += count;
+    counted_ += count;
+  }
+  const bool cr_ends_a_line = cr_last_ && peek() != '\n';
+  return line_ends_ + (cr_ends_a_line ? 1 : 0) + 1;
+}
+
+}  // namespace vornak

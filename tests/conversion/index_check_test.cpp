@@ -1,0 +1,129 @@
+// The check on in-memory files: the same findings wherever the index's blocks end, nothing
+// written, and the lines counted as the diagnostic counts them.
+#include "conversion/index_check.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/program_runner.h"
+#include "environment/diagnostic.h"
+#include "support/memory_file_system.h"
+#include "support/quiet_terminal.h"
+
+namespace vornak {
+namespace {
+
+using testing::FixedClock;
+using testing::MemoryFileSystem;
+
+struct Checked {
+  int status;
+  std::string out;
+};
+
+Checked check(MemoryFileSystem& files, BlockSizes sizes = {}) {
+  reset_error_state();
+  FixedClock clock;
+  Checked got{0, ""};
+  got.status = check_index(
+      files, clock, [&](std::string_view text) { got.out += text; }, sizes);
+  reset_error_state();
+  return got;
+}
+
+std::string sample() {
+  return testing::read_file(std::filesystem::path(VORNAK_SOURCE_DIR) / "examples" / "VORNAK.IDX");
+}
+
+// Damage of every kind, in common and uncommon records, with CR LF, LF and CR line ends; after
+// each the records line up again.
+std::string damaged_index() {
+  auto common = [](int n) {
+    return "\"VK1:\",\"<AREA>\",\"FILE" + std::to_string(n) + ".TXT\",12," +
+           std::to_string(1000 + n) + ",7,880519,\"A text of some length, " + std::to_string(n) +
+           "\"\r\n";
+  };
+  const std::string damages[] = {
+      "\"VK1:\",\"<AREA>\",\"NINTH.TXT\",1,2,7,3,\"d\",\"EXTRA\"\r\n"
+      "\"VK1:\",\"<AREA>\",\"LOST.TXT\",2,7,3,\"d\"\r\n",           // a field doubled, one lost
+      "\"VK1:\",\"<AREA>\",\"QUOTE.TXT\",1,2,7,3,\"d\r\n",          // a closing quote lost
+      "A,X,F1,0,1,8,1,d1\nA,X,F2,0,1,8,1,d2\rA,X,F3,0,1,8,1,d3\n",  // regular, uncommon
+      // A file name cut at the buffer's size, its rest in the place of a field lost.
+      "A,X,\"" + std::string(300, 'f') + "\",1,8,1,d\r\n",
+      "\"P\",\"N\",\"LONGFILENAME.TXT\",Aux,12345678,7,880519.5,\"d\"\r\n",
+  };
+  std::string index;
+  int n = 0;
+  for (const std::string& damage : damages) {
+    for (int i = 0; i < 9; ++i) index += common(++n);
+    index += damage;
+  }
+  return index + common(++n);
+}
+
+TEST(IndexCheckTest, FindsTheSameWhereverTheBlocksEnd) {
+  MemoryFileSystem files;
+  files.files["VORNAK.IDX"] = damaged_index();
+  const Checked whole = check(files);
+  EXPECT_EQ(whole.status, kFindingsStatus);
+  EXPECT_TRUE(whole.out.ends_with(
+      "54 records read, 11 headings; findings: 5 irregular records (1 with more than eight "
+      "fields, 1 with a quote over a line end, 1 with a field cut, 2 beginning inside a line), 1 "
+      "number in the % form, 1 number rounded, 2 file names too wide, 3 number fields with no "
+      "number; the index converts to the end\n"))
+      << whole.out;
+  for (std::size_t block : {1, 7, 64, 65, 1000}) {
+    SCOPED_TRACE(block);
+    const Checked got = check(files, BlockSizes{block, 4096});
+    EXPECT_EQ(got.status, whole.status);
+    EXPECT_EQ(got.out, whole.out);
+  }
+}
+
+TEST(IndexCheckTest, WritesNoListingAndLeavesOneThatIsThere) {
+  MemoryFileSystem files;
+  files.files["VORNAK.IDX"] = sample();
+  EXPECT_EQ(check(files).status, 0);
+  EXPECT_EQ(files.files.count("VORNAK.LST"), 0u);
+  files.files["VORNAK.LST"] = "kept";
+  EXPECT_EQ(check(files).status, 0);
+  EXPECT_EQ(files.files["VORNAK.LST"], "kept");
+}
+
+TEST(IndexCheckTest, AMissingIndexIsTheFaultItsErrorNumberEndsWith) {
+  MemoryFileSystem files;
+  const Checked got = check(files);
+  EXPECT_EQ(got.status, 53);
+  EXPECT_EQ(got.out,
+            "VORNAK.IDX: file not found (error 53: file not found)\n"
+            "VORNAK.IDX: 0 records read, 0 headings; findings: none; a conversion ends in error "
+            "53\n");
+}
+
+// Every byte's line as the counter gives it, asked in order, is the line that the diagnostic
+// counts in the file anew: LF, CR LF, LF CR, CR alone and runs of them, a CR at the very end.
+TEST(LineCounterTest, CountsLinesAsTheDiagnosticDoes) {
+  const std::string text = "a\r\nb\nc\rd\n\re\r\r\n\n\rf\r\n\r\ng\r";
+  testing::ScratchDirectory dir;
+  testing::write_file(dir / "lines", text);
+  MemoryFileSystem files;
+  files.files["lines"] = text;
+  const int fd = ::open((dir / "lines").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for (std::size_t step : {1, 2, 5}) {
+    LineCounter counter(files, "lines");
+    for (std::uint64_t byte = 1; byte <= text.size() + 1; byte += step)
+      EXPECT_EQ(counter.line_of(byte), line_of_byte(fd, byte))
+          << "byte " << byte << " step " << step;
+  }
+  ::close(fd);
+  LineCounter counter(files, "lines");
+  EXPECT_EQ(counter.line_of(text.size() + 2), 0u);  // past the file's end
+}
+
+}  // namespace
+}  // namespace vornak
