@@ -22,8 +22,11 @@
 #include "environment/posix_file_system.h"
 #include "environment/run_frame.h"
 #include "environment/settings.h"
+#include "environment/write_all.h"
 
 namespace {
+
+using vornak::write_all;
 
 constexpr int kBadArgumentStatus = 2;
 constexpr int kWriteFailedStatus = 1;
@@ -67,18 +70,6 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kVersionNotice =
     "This program is in the public domain: copy, change and share it freely.\n"
     "It comes with no warranty of any kind.\n";
-
-// Writes all of `text`; the errno of a failed write, or 0.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t wrote = ::write(fd, text.data(), text.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) return errno;
-    if (wrote == 0) return EIO;
-    text.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return 0;
-}
 
 // An answer on standard output that could not be written is a failure, not a silent success.
 int answer(std::string_view text) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "environment/write_all.h"
+
 namespace vornak {
 namespace {
 
@@ -66,24 +68,11 @@ PosixTerminalPort::~PosixTerminalPort() {
 
 void PosixTerminalPort::write(std::string_view bytes) {
   // The key's terminal only shows the screen; a fault there is not the screen's.
-  for (std::string_view rest = bytes; mirror_ >= 0 && !rest.empty();) {
-    ssize_t wrote = ::write(mirror_, rest.data(), rest.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  while (!bytes.empty()) {
-    ssize_t wrote = ::write(output_, bytes.data(), bytes.size());
-    if (wrote > 0) bytes.remove_prefix(static_cast<std::size_t>(wrote));
-    // An end signal makes a blocked call return: the run ends here then.
-    end_run_if_signalled();
-    if (wrote > 0) continue;
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {  // the screen is gone; the run goes on without it
-      if (write_fault_ == 0) write_fault_ = wrote < 0 ? errno : ENOSPC;
-      return;
-    }
-  }
+  if (mirror_ >= 0) write_all(mirror_, bytes);
+  // An end signal makes a blocked call return: the run ends there then. A screen that is gone
+  // is noted, and the run goes on without it.
+  int fault = write_all(output_, bytes, AfterWrite::end_if_signalled);
+  if (fault != 0 && write_fault_ == 0) write_fault_ = fault;
 }
 
 int PosixTerminalPort::read_byte(int timeout_ms) {

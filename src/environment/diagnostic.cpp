@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "environment/end_signals.h"
+#include "environment/write_all.h"
 
 namespace vornak {
 
@@ -321,16 +321,7 @@ void write_diagnostics(const RunError* error) {
     text += diagnostic_line(*error);
   else
     text += irregular_records_line();
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t wrote = ::write(STDERR_FILENO, data, left);
-    end_run_if_signalled();
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;  // standard error does not work either
-    data += wrote;
-    left -= static_cast<std::size_t>(wrote);
-  }
+  write_all(STDERR_FILENO, text, AfterWrite::end_if_signalled);  // nothing more to do if it fails
 }
 
 }  // namespace vornak

@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <string_view>
+
+#include "environment/write_all.h"
 
 namespace vornak {
 namespace {
@@ -17,17 +20,6 @@ std::atomic<const TerminalRestore*> terminal{nullptr};
 
 static_assert(sizeof(termios) <= sizeof(TerminalRestore::saved_modes));
 
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t wrote = ::write(fd, data, size);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    data += wrote;
-    size -= static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
 // Async-signal-safe: the block being filled, where the file stands.
 void flush_outputs() {
   for (auto& slot : outputs) {
@@ -35,14 +27,15 @@ void flush_outputs() {
     if (out == nullptr || out->failed.load(std::memory_order_acquire)) continue;
     std::size_t size = out->filling.size.load(std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_acquire);
-    write_all(out->descriptor, out->filling.data.load(std::memory_order_relaxed), size);
+    write_all(out->descriptor,
+              std::string_view(out->filling.data.load(std::memory_order_relaxed), size));
   }
 }
 
 void restore_terminal() {
   const TerminalRestore* restore = terminal.exchange(nullptr, std::memory_order_acq_rel);
   if (restore == nullptr) return;
-  write_all(restore->descriptor, restore->bytes, restore->byte_count);
+  write_all(restore->descriptor, std::string_view(restore->bytes, restore->byte_count));
   if (restore->has_modes) {
     termios modes;
     __builtin_memcpy(&modes, restore->saved_modes, sizeof(modes));
