@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "environment/ascii.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 
@@ -10,10 +11,6 @@ namespace vornak {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 255;
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 }  // namespace
 
@@ -37,13 +34,13 @@ std::unique_ptr<ChannelSet::Open> ChannelSet::take(std::size_t at) {
 void ChannelSet::open_channel(int number, std::string_view name, std::string_view mode_text,
                               int /*record_length*/) {
   if (mode_text.empty()) raise_error(54);
-  char letter = upper(mode_text[0]);
+  char letter = ascii_upper(mode_text[0]);
   // Append, random and binary access are never used by this program and are left out.
   if (letter != 'I' && letter != 'O') raise_error(54);
 
   std::string file_name(name.substr(0, std::min(name.size(), kMaxNameLength)));
   if (file_name.empty()) raise_error(64);
-  for (char& c : file_name) c = upper(c);
+  for (char& c : file_name) c = ascii_upper(c);
 
   if (find(number) != nullptr) raise_error(55);
   text_space().take(kRecordSize);

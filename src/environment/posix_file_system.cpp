@@ -10,19 +10,17 @@
 #include <cstring>
 #include <utility>
 
+#include "environment/ascii.h"
 #include "environment/diagnostic.h"
 #include "environment/end_signals.h"
 
 namespace vornak {
 namespace {
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool same_without_case(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return upper(x) == upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return ascii_upper(x) == ascii_upper(y);
+         });
 }
 
 bool exists(const std::string& name) {
