@@ -21,7 +21,6 @@
 #include "environment/error_report.h"
 #include "environment/posix_file_system.h"
 #include "environment/run_frame.h"
-#include "environment/settings.h"
 #include "environment/write_all.h"
 
 namespace {
@@ -162,7 +161,6 @@ int main(int argc, char** argv) {
     refuse_for_memory();
     return kRefusedStatus;
   }
-  [[maybe_unused]] const Settings settings = read_settings();  // read once; governs nothing here
 
   auto terminal = open_process_terminal();
   Console console(*terminal);

@@ -50,7 +50,6 @@ class ChannelSet {
       not_open_that_way();
     return *channel->output;
   }
-  bool is_open(int number) const { return find(number) != nullptr; }
 
   bool at_end_of_data(int number) { return input(number).at_end_of_data(); }
   void write_text(int number, std::string_view bytes) { output(number).write_text(bytes); }

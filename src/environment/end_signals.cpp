@@ -14,22 +14,20 @@
 namespace vornak {
 namespace {
 
-constexpr int kOutputSlots = 4;
-std::atomic<const PendingOutput*> outputs[kOutputSlots];
+// The listing's channel: the one output the program writes in blocks.
+std::atomic<const PendingOutput*> published_output{nullptr};
 std::atomic<const TerminalRestore*> terminal{nullptr};
 
 static_assert(sizeof(termios) <= sizeof(TerminalRestore::saved_modes));
 
 // Async-signal-safe: the block being filled, where the file stands.
-void flush_outputs() {
-  for (auto& slot : outputs) {
-    const PendingOutput* out = slot.load(std::memory_order_acquire);
-    if (out == nullptr || out->failed.load(std::memory_order_acquire)) continue;
-    std::size_t size = out->filling.size.load(std::memory_order_relaxed);
-    std::atomic_signal_fence(std::memory_order_acquire);
-    write_all(out->descriptor,
-              std::string_view(out->filling.data.load(std::memory_order_relaxed), size));
-  }
+void flush_output() {
+  const PendingOutput* out = published_output.load(std::memory_order_acquire);
+  if (out == nullptr || out->failed.load(std::memory_order_acquire)) return;
+  std::size_t size = out->filling.size.load(std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_acquire);
+  write_all(out->descriptor,
+            std::string_view(out->filling.data.load(std::memory_order_relaxed), size));
 }
 
 void restore_terminal() {
@@ -51,13 +49,11 @@ sigset_t handled_end_signals;
 
 // A pipe or FIFO whose reader has stopped must not hold the ending: the listing's descriptors
 // stop blocking (they are this program's own opens; on a regular file this changes nothing).
-void stop_blocking_outputs() {
-  for (auto& slot : outputs) {
-    const PendingOutput* out = slot.load(std::memory_order_acquire);
-    if (out == nullptr) continue;
-    int flags = fcntl(out->descriptor, F_GETFL);
-    if (flags >= 0) fcntl(out->descriptor, F_SETFL, flags | O_NONBLOCK);
-  }
+void stop_blocking_output() {
+  const PendingOutput* out = published_output.load(std::memory_order_acquire);
+  if (out == nullptr) return;
+  int flags = fcntl(out->descriptor, F_GETFL);
+  if (flags >= 0) fcntl(out->descriptor, F_SETFL, flags | O_NONBLOCK);
 }
 
 // Only notes the signal (the first one), and makes the call now blocking or about to block on
@@ -65,7 +61,7 @@ void stop_blocking_outputs() {
 void on_end_signal(int signal_number) {
   int saved_errno = errno;
   if (noted_end_signal == 0) noted_end_signal = signal_number;
-  stop_blocking_outputs();
+  stop_blocking_output();
   errno = saved_errno;
 }
 
@@ -85,7 +81,7 @@ void on_end_signal(int signal_number) {
 
 // A fault of the program itself: the same ending, in the handler.
 void on_fault_signal(int signal_number) {
-  flush_outputs();
+  flush_output();
   restore_terminal();
   end_by(signal_number);
 }
@@ -129,24 +125,19 @@ void end_run_by_signal() {
   sigemptyset(&plain.sa_mask);
   for (int other : kEndSignals)
     if (sigismember(&handled_end_signals, other) == 1) sigaction(other, &plain, nullptr);
-  stop_blocking_outputs();
-  flush_outputs();
+  stop_blocking_output();
+  flush_output();
   restore_terminal();
   end_by(signal_number);
 }
 
 void publish_pending_output(const PendingOutput* output) {
-  for (auto& slot : outputs) {
-    const PendingOutput* empty = nullptr;
-    if (slot.compare_exchange_strong(empty, output, std::memory_order_acq_rel)) return;
-  }
+  published_output.store(output, std::memory_order_release);
 }
 
 void withdraw_pending_output(const PendingOutput* output) {
-  for (auto& slot : outputs) {
-    const PendingOutput* expected = output;
-    slot.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-  }
+  const PendingOutput* expected = output;
+  published_output.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
 void publish_terminal_restore(const TerminalRestore* restore) {
@@ -154,7 +145,7 @@ void publish_terminal_restore(const TerminalRestore* restore) {
 }
 
 void give_back_terminal_now() {
-  flush_outputs();
+  flush_output();
   restore_terminal();
 }
 

@@ -47,7 +47,7 @@ void install_end_signal_handlers();
 extern volatile sig_atomic_t noted_end_signal;
 [[noreturn]] void end_run_by_signal();
 
-// When an end signal has come: every published block written once (without waiting on a reader
+// When an end signal has come: the published block written once (without waiting on a reader
 // that does not read), the terminal given back, and the process ended by that signal with its
 // default action, so that a second one ends it at once. Returns when none has come.
 inline void end_run_if_signalled() {
@@ -55,12 +55,13 @@ inline void end_run_if_signalled() {
     end_run_by_signal();
 }
 
-// Output blocks and the terminal, as the handlers find them. Publishing nullptr withdraws.
+// The listing's block and the terminal, as the handlers find them. One output is published at a
+// time (the program writes one listing); publishing nullptr withdraws.
 void publish_pending_output(const PendingOutput* output);
 void withdraw_pending_output(const PendingOutput* output);
 void publish_terminal_restore(const TerminalRestore* restore);
 
-// The same work the handlers do, from the main line: every published block into its file and
+// The same work the handlers do, from the main line: the published block into its file and
 // the terminal given back. Used after the regular end has already flushed, it finds nothing.
 void give_back_terminal_now();
 

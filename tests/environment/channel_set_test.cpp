@@ -15,6 +15,12 @@ namespace {
 using testing::error_of;
 using testing::MemoryFileSystem;
 
+// A channel is open when it can be had for reading or for writing.
+bool is_open(ChannelSet& channels, int number) {
+  return error_of([&] { channels.input(number); }) == 0 ||
+         error_of([&] { channels.output(number); }) == 0;
+}
+
 std::string read_all(InputChannel& channel) {
   std::string bytes;
   for (int c = channel.read_byte(); c != InputChannel::kEndOfData; c = channel.read_byte())
@@ -37,10 +43,10 @@ TEST_F(ChannelTest, OpeningChecksComeInOrder) {
   EXPECT_EQ(error_of([&] { channels.open_channel(1, "", "I", 128); }), 64);
   EXPECT_EQ(error_of([&] { channels.open_channel(1, "MISSING", "I", 128); }), 53);
   EXPECT_EQ(fs.files.count("MISSING"), 0u);  // nothing is created
-  EXPECT_FALSE(channels.is_open(1));
+  EXPECT_FALSE(is_open(channels, 1));
   // Only the first letter counts, in either case; names are upper-cased.
   channels.open_channel(1, "vornak.idx", "input please", 128);
-  EXPECT_TRUE(channels.is_open(1));
+  EXPECT_TRUE(is_open(channels, 1));
   EXPECT_EQ(error_of([&] { channels.open_channel(1, "VORNAK.IDX", "i", 128); }), 55);
   EXPECT_EQ(error_of([&] { channels.open_channel(1, "", "i", 128); }), 64);  // name before 55
 }
@@ -224,7 +230,7 @@ TEST_F(ChannelTest, FullDiskFoundAtCloseStillClosesTheChannel) {
   channels.open_channel(2, "OUT", "O", 128);
   channels.write_text(2, "abcdef");
   EXPECT_EQ(error_of([&] { channels.close_channel(2); }), 61);
-  EXPECT_FALSE(channels.is_open(2));
+  EXPECT_FALSE(is_open(channels, 2));
   EXPECT_EQ(fs.files["OUT"], "abc");
   EXPECT_EQ(fs.open_handles, 0);
 }
@@ -315,8 +321,8 @@ TEST_F(ChannelTest, CloseAllClosesInOrderAndIgnoresRefusals) {
   channels.open_channel(1, "IN", "I", 128);
   channels.write_text(2, "kept");
   channels.close_all_channels();
-  EXPECT_FALSE(channels.is_open(1));
-  EXPECT_FALSE(channels.is_open(2));
+  EXPECT_FALSE(is_open(channels, 1));
+  EXPECT_FALSE(is_open(channels, 2));
   EXPECT_EQ(fs.files["OUT"], "kept");
   EXPECT_EQ(fs.open_handles, 0);
   EXPECT_EQ(text_space().in_use(), 0u);
@@ -328,7 +334,7 @@ TEST_F(ChannelTest, CloseRefusalIsRaisedAfterTheChannelLeaves) {
   channels.open_channel(1, "IN", "I", 128);
   fs.close_refusal = EBADF;
   EXPECT_EQ(error_of([&] { channels.close_channel(1); }), 51);
-  EXPECT_FALSE(channels.is_open(1));
+  EXPECT_FALSE(is_open(channels, 1));
 }
 
 TEST_F(ChannelTest, ChannelRecordsComeFromTheTextSpace) {

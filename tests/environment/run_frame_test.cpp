@@ -7,6 +7,7 @@
 
 #include "support/memory_file_system.h"
 #include "support/quiet_terminal.h"
+#include "support/run_error.h"
 #include "support/screen_text.h"
 
 // The start-up check asks for more memory than exists; under AddressSanitizer that request must
@@ -18,9 +19,16 @@ extern "C" const char* __asan_default_options() {
 namespace vornak {
 namespace {
 
+using testing::error_of;
 using testing::MemoryFileSystem;
 using testing::QuietTerminal;
 using testing::row_text;
+
+// A channel is open when it can be had for reading or for writing.
+bool is_open(ChannelSet& channels, int number) {
+  return error_of([&] { channels.input(number); }) == 0 ||
+         error_of([&] { channels.output(number); }) == 0;
+}
 
 class RunFrameTest : public ::testing::Test {
  protected:
@@ -61,7 +69,7 @@ TEST_F(RunFrameTest, ErrorReportStandsBelowAnEmptyRowInColourSeven) {
   EXPECT_EQ(console.attribute_at(3, 1), 7);
   EXPECT_EQ(console.cursor_row(), 3);     // no line end after the report
   EXPECT_EQ(files.files["OUT"], "kept");  // the channel was closed, its bytes in the file
-  EXPECT_FALSE(channels.is_open(2));
+  EXPECT_FALSE(is_open(channels, 2));
   EXPECT_EQ(terminal.finishes, 1);
 }
 
