@@ -27,7 +27,8 @@ void Console::clear_screen() {
 void Console::locate(std::optional<int> row, std::optional<int> column) {
   int new_row = row.value_or(row_);
   int new_column = column.value_or(column_);
-  if (new_row < 1 || new_row > kRows || new_column < 1 || new_column > kColumns) raise_error(5);
+  if (new_row < 1 || new_row > kRows || new_column < 1 || new_column > kColumns)
+    raise_error(errors::value_out_of_range);
   move_to(new_row, new_column);
   operation_done();
 }
@@ -37,7 +38,8 @@ void Console::set_color(std::optional<int> foreground, std::optional<int> backgr
   auto outside = [](std::optional<int> value, int last) {
     return value.has_value() && (*value < 0 || *value > last);
   };
-  if (outside(foreground, 31) || outside(background, 15) || outside(border, 15)) raise_error(5);
+  if (outside(foreground, 31) || outside(background, 15) || outside(border, 15))
+    raise_error(errors::value_out_of_range);
   int attribute = attribute_;
   if (foreground) attribute = (attribute & 0x70) | (*foreground & 0x0F) | (*foreground & 16) << 3;
   if (background) attribute = (attribute & 0x8F) | (*background & 7) << 4;

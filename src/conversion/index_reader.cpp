@@ -22,7 +22,6 @@ namespace vornak {
 namespace {
 
 constexpr std::size_t kFieldBuffer = 255;
-constexpr int kDataEnded = 62;
 
 constexpr int kBlank = 0x20;
 constexpr int kTab = 0x09;
@@ -139,13 +138,13 @@ struct EndsAtQuote {
 [[noreturn, gnu::cold, gnu::noinline]] void data_ended(const InputChannel& input, std::size_t back,
                                                        const char* what) {
   note_index_fault(input.bytes_taken() - back + 1, what);
-  raise_error(kDataEnded);
+  raise_error(errors::index_ended);
 }
 
 // Error 62 where a field should begin: its place is the end of the data, not a byte of it.
 [[noreturn, gnu::cold, gnu::noinline]] void data_ended_before_field(const InputChannel& input) {
   note_index_fault_at_end(input.bytes_taken(), "the index ends where a field should begin");
-  raise_error(kDataEnded);
+  raise_error(errors::index_ended);
 }
 
 // Skips blanks (and only blanks) and returns the field's first byte; the data may not end first.

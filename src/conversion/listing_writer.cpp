@@ -18,8 +18,6 @@ static_assert(kTitleMiddle.size() + 10 + kNote.size() + 3 * 2 >=
               OutputChannel::kShortestMarkedPiece);
 static_assert(kHeadingBytesBesidesPair >= OutputChannel::kShortestMarkedPiece);
 
-constexpr int kJoinTooLong = 15;
-
 // The last `width` decimal digits of a date part, with leading zeros: a clock year outside
 // 0 to 9999 keeps the title's width and shows its last four digits.
 void put_date_part(char* out, int value, int width) {
@@ -88,7 +86,7 @@ void ListingWriter::write_directory_heading(const IndexRecord& record) {
 }
 
 std::string_view ListingWriter::join_blank_and(const Text& description) {
-  if (1 + description.size() >= kJoinLimit) raise_error(kJoinTooLong);
+  if (1 + description.size() >= kJoinLimit) raise_error(errors::joined_text_too_long);
   text_space().recharge(joined_charge_, 1 + description.size());
   joined_charge_ = 1 + description.size();
   joined_.assign(1, ' ');

@@ -21,7 +21,6 @@ static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE single 
 constexpr std::size_t kMaxDigits = 18;
 constexpr int kMaxExponent = 324;
 constexpr int kMaxScale = 306;
-constexpr int kNumericOverflow = 6;
 
 // -------------------------------------------------------------------------------------------
 // Powers of ten. Each 10^k is computed exactly at compile time as a big integer and rounded once,
@@ -202,7 +201,7 @@ float round_to_single(long double value) {
   // here on, rounding to nearest (ties to even, and that significand is odd) gives infinity.
   constexpr long double kOverflowEdge = 0x1.ffffffp127L;
   if (std::fabs(value) >= kOverflowEdge) {
-    record_numeric_fault(kNumericOverflow);
+    record_numeric_fault(errors::number_too_large);
     return std::signbit(value) ? -std::numeric_limits<float>::infinity()
                                : std::numeric_limits<float>::infinity();
   }

@@ -13,8 +13,6 @@
 namespace vornak {
 namespace {
 
-constexpr int kBadPicture = 5;
-constexpr int kFieldOfOtherKind = 13;
 // A value whose first digit stands below 10^-36 fills a field as zero, without its sign.
 constexpr int kSmallestExponent = -36;
 
@@ -48,7 +46,7 @@ Picture::~Picture() {
 }
 
 void Picture::set_picture(std::string_view picture) {
-  if (picture.size() > kMaxLength) raise_error(kBadPicture);
+  if (picture.size() > kMaxLength) raise_error(errors::value_out_of_range);
   position_ = 0;
   // The listing sets the same picture for every line: a copy of equal bytes changes nothing.
   if (picture == picture_.view()) return;
@@ -73,7 +71,7 @@ void Picture::set_picture(std::string_view picture) {
 // that may alias anything, would otherwise make them reload from the object on every character.
 char Picture::copy_leading_text() {
   // Without a field the scan would never end; with one it meets it within one round.
-  if (!has_field_) raise_error(kBadPicture);
+  if (!has_field_) raise_error(errors::value_out_of_range);
   const char* picture = picture_.data();
   std::size_t size = picture_.size();
   std::size_t at = position_, length = piece_length_;
@@ -158,7 +156,7 @@ std::string_view Picture::finish_piece() {
 }
 
 std::size_t Picture::take_numeric_field() {
-  if (is_text_field(copy_leading_text())) raise_error(kFieldOfOtherKind);
+  if (is_text_field(copy_leading_text())) raise_error(errors::field_of_other_kind);
   std::size_t digit_positions = numeric_digits_[position_];
   position_ = numeric_end_[position_];
   return digit_positions;
@@ -174,7 +172,7 @@ std::string_view Picture::format_number(float value) {
 std::string_view Picture::format_text(std::string_view text) {
   piece_length_ = 0;
   char field = copy_leading_text();
-  if (is_numeric_field(field)) raise_error(kFieldOfOtherKind);
+  if (is_numeric_field(field)) raise_error(errors::field_of_other_kind);
   const char* picture = picture_.data();
   std::size_t size = picture_.size();
   // The leading text is shorter than the picture, so some room is always left.
@@ -195,7 +193,7 @@ std::string_view Picture::format_text(std::string_view text) {
   } else {
     std::size_t close = position_ + 1;
     while (close < size && picture[close] == ' ') ++close;
-    if (close >= size || picture[close] != '\\') raise_error(kBadPicture);
+    if (close >= size || picture[close] != '\\') raise_error(errors::value_out_of_range);
     std::size_t width = close - position_ + 1;
     position_ = close + 1;
     std::string_view shown = text.substr(0, std::min(width, text.size()));

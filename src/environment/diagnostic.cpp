@@ -162,56 +162,8 @@ bool may_read_again(const std::string& file_name) {
 }
 
 std::string_view error_meaning(int number) {
-  switch (number) {
-    case 5:
-      return "a value out of range";
-    case 6:
-      return "a number too large";
-    case 7:
-      return "out of memory";
-    case 11:
-      return "division by zero";
-    case 13:
-      return "a number met a text field of the picture, or a text a number field";
-    case 14:
-      return "out of text space";
-    case 15:
-      return "a joined text too long";
-    case 27:
-      return "the printer is out of paper";
-    case 51:
-      return "a condition of the system with no better number";
-    case 53:
-      return "file not found";
-    case 54:
-      return "a channel used in a way it was not opened for";
-    case 55:
-      return "a channel opened twice";
-    case 57:
-      return "device error";
-    case 61:
-      return "disk full";
-    case 62:
-      return "the index ended inside a record";
-    case 64:
-      return "an empty file name";
-    case 67:
-      return "too many open files";
-    case 70:
-      return "the medium is write-protected";
-    case 71:
-      return "the drive is not ready";
-    case 72:
-      return "a media error";
-    case 74:
-      return "the names lie on different devices";
-    case 75:
-      return "access denied";
-    case 76:
-      return "a directory in the path does not exist";
-    default:
-      return "an unexpected error";
-  }
+  const ErrorEntry* entry = find_error(number);
+  return entry != nullptr ? entry->meaning : "an unexpected error";
 }
 
 namespace {
@@ -242,8 +194,8 @@ std::string end_of_data(std::uint64_t data_size) {
 // What went wrong, without the program's name and the error's number.
 std::string reason_for(const RunError& error) {
   std::string body;
-  bool index_fault = error.number == 62 || error.number == 6;
-  if (index_fault && index_fault_noted) {
+  const ErrorEntry* entry = find_error(error.number);
+  if (entry != nullptr && entry->index_fault && index_fault_noted) {
     std::string name = noted_index_file();
     body = printable(name) + ": ";
     if (index_fault_at_end)
@@ -252,7 +204,7 @@ std::string reason_for(const RunError& error) {
       body += line_and_byte(index_fault_byte) + ": ";
     body += index_fault_what;
     // Fields that ran on from a damaged record are what leaves the data short.
-    if (error.number == 62 && irregular_count != 0)
+    if (error.number == errors::index_ended && irregular_count != 0)
       body += "; the likely cause: the records stop lining up at " +
               line_and_byte(first_irregular_byte) + ", " + first_irregular_what;
   } else {

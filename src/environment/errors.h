@@ -1,7 +1,12 @@
-// Error numbers, the two platform tables that produce them, and the one failure path.
+// The error numbers with their words and the system's refusals they stand for, the place the run
+// is at, and the one failure path.
 #pragma once
 
+#include <array>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace vornak {
 
@@ -27,8 +32,100 @@ enum class Location : std::uint16_t {
   completion_message = 290,
 };
 
-// How a failing step ends the run: raise_error throws this, and only the program's entry catches
-// it, to show the report and end the run.
+// The error numbers a run can end with, by name; the table below gives each one's words.
+namespace errors {
+enum Number : int {
+  value_out_of_range = 5,
+  number_too_large = 6,
+  out_of_memory = 7,
+  division_by_zero = 11,
+  field_of_other_kind = 13,
+  out_of_text_space = 14,
+  joined_text_too_long = 15,
+  out_of_paper = 27,
+  system_condition = 51,
+  file_not_found = 53,
+  channel_not_open_that_way = 54,
+  channel_open_twice = 55,
+  device_error = 57,
+  disk_full = 61,
+  index_ended = 62,
+  empty_file_name = 64,
+  too_many_open_files = 67,
+  write_protected = 70,
+  drive_not_ready = 71,
+  media_error = 72,
+  different_devices = 74,
+  access_denied = 75,
+  path_not_found = 76,
+};
+}  // namespace errors
+
+// What the diagnostic and the errno mapping know of one error number.
+struct ErrorEntry {
+  errors::Number number;
+  // The meaning in words, for a diagnostic with no file to name.
+  std::string_view meaning;
+  // The errno values that become this number (0 ends the list).
+  std::array<int, 4> errnos;
+  // A fault of the index itself: the diagnostic names the index and the place in it.
+  bool index_fault = false;
+};
+
+// Every error number once, in rising order; an errno value stands for one number at most, and
+// any errno not listed for 51.
+inline constexpr std::array<ErrorEntry, 23> kErrorTable = {{
+    {errors::value_out_of_range, "a value out of range", {}},
+    {errors::number_too_large, "a number too large", {}, true},
+    {errors::out_of_memory, "out of memory", {ENOMEM}},
+    {errors::division_by_zero, "division by zero", {}},
+    {errors::field_of_other_kind,
+     "a number met a text field of the picture, or a text a number field",
+     {}},
+    {errors::out_of_text_space, "out of text space", {}},
+    {errors::joined_text_too_long, "a joined text too long", {}},
+    {errors::out_of_paper, "the printer is out of paper", {}},
+    {errors::system_condition, "a condition of the system with no better number", {EBADF}},
+    {errors::file_not_found, "file not found", {ENOENT}},
+    {errors::channel_not_open_that_way, "a channel used in a way it was not opened for", {}},
+    {errors::channel_open_twice, "a channel opened twice", {}},
+    {errors::device_error, "device error", {ENXIO, ENODEV}},
+    {errors::disk_full, "disk full", {ENOSPC, EDQUOT, EFBIG}},
+    {errors::index_ended, "the index ended inside a record", {}, true},
+    {errors::empty_file_name, "an empty file name", {}},
+    {errors::too_many_open_files, "too many open files", {EMFILE, ENFILE}},
+    {errors::write_protected, "the medium is write-protected", {EROFS}},
+    {errors::drive_not_ready, "the drive is not ready", {ENOMEDIUM}},
+    {errors::media_error, "a media error", {EIO}},
+    {errors::different_devices, "the names lie on different devices", {EXDEV}},
+    {errors::access_denied, "access denied", {EACCES, EPERM, EISDIR, ETXTBSY}},
+    {errors::path_not_found,
+     "a directory in the path does not exist",
+     {ENOTDIR, ENAMETOOLONG, ELOOP}},
+}};
+
+// The entry of `number`, or null.
+constexpr const ErrorEntry* find_error(int number) {
+  for (const ErrorEntry& entry : kErrorTable)
+    if (entry.number == number) return &entry;
+  return nullptr;
+}
+
+// Each number once, and each errno under one number only: the mapping does not hang on the order.
+static_assert([] {
+  for (std::size_t i = 0; i < kErrorTable.size(); ++i) {
+    if (i > 0 && kErrorTable[i - 1].number >= kErrorTable[i].number) return false;
+    for (int err : kErrorTable[i].errnos)
+      for (std::size_t j = i + 1; err != 0 && j < kErrorTable.size(); ++j)
+        for (int other : kErrorTable[j].errnos)
+          if (other == err) return false;
+  }
+  return true;
+}());
+
+// How a failing step ends the run: raise_error throws it. The frame catches it to report it and
+// end the run; a step that must tidy up on its way out (a channel half opened, a check that
+// counts what it read) catches it and passes it on or keeps it as its finding.
 struct RunError {
   int number;
   Location location;
@@ -50,8 +147,10 @@ class LocationScope {
   Location previous_;
 };
 
-// Ends the run with the report of `number`, or of the pending numeric fault when one is pending
-// (which is then cleared). Never returns.
+// The error that ends the run at the current location: `number`, or the pending numeric fault
+// when one is pending (which is then cleared).
+RunError run_error(int number);
+// Ends the run with run_error(number). Never returns.
 [[noreturn]] void raise_error(int number);
 
 // Leaves a numeric fault (5, 6 or 11) pending, unless one already is: the first fault stays.
@@ -64,11 +163,7 @@ int pending_numeric_fault();
 // run.
 void reset_error_state();
 
-// The platform's file error codes (as DOS numbered them) and the error numbers they become.
-int error_for_platform_code(int code);
-// Critical errors of the disk or device itself and the error numbers they become.
-int error_for_critical_code(int code);
-// POSIX errno values, mapped through the two tables above (ENOSPC and EDQUOT: disk full, 61).
+// The error number that a POSIX errno value becomes (51 for any other).
 int error_for_errno(int err);
 // The same for a refusal to create a file, where ENOENT can only mean that a directory of the
 // path is missing (76).

@@ -5,12 +5,6 @@
 #include <cstring>
 
 namespace vornak {
-namespace {
-
-constexpr int kDiskFull = 61;
-
-}  // namespace
-
 OutputChannel::OutputChannel(FileSystem& files, int handle, std::size_t block_size)
     : files_(files),
       handle_(handle),
@@ -79,7 +73,8 @@ void OutputChannel::write_now() {
     }
     end_run_if_signalled();
     if (wrote == -EINTR) continue;
-    if (wrote <= 0) fail(wrote == 0 ? kDiskFull : error_for_errno(static_cast<int>(-wrote)), done);
+    if (wrote <= 0)
+      fail(wrote == 0 ? errors::disk_full : error_for_errno(static_cast<int>(-wrote)), done);
   }
   pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
   publish_fill(0);

@@ -6,21 +6,6 @@
 #include "environment/error_report.h"
 
 namespace vornak {
-namespace {
-
-constexpr int kOutOfMemory = 7;
-
-// Memory that cannot be had is the system's insufficient memory: the error raised
-// as every other one is, at the place the run stood.
-RunError out_of_memory() {
-  try {
-    raise_error(kOutOfMemory);
-  } catch (const RunError& error) {
-    return error;
-  }
-}
-
-}  // namespace
 
 bool pass_start_up_checks(std::size_t working_memory) {
   void* room = std::malloc(working_memory);
@@ -57,7 +42,7 @@ int run_to_the_end(RunScreen& screen, ChannelSet& channels, const std::function<
   } catch (const RunError& error) {
     end_with(first_fault(error));
   } catch (const std::bad_alloc&) {
-    end_with(first_fault(out_of_memory()));
+    end_with(first_fault(run_error(errors::out_of_memory)));
   }
   channels.close_all_channels();
   screen.finish();

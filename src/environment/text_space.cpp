@@ -5,7 +5,7 @@
 namespace vornak {
 
 void TextSpace::fail() {
-  raise_error(14);
+  raise_error(errors::out_of_text_space);
 }
 
 TextSpace& text_space() {

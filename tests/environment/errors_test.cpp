@@ -65,21 +65,16 @@ TEST_F(ErrorsTest, PlatformErrorsMapThroughTheTables) {
     int number;
   };
   const Case cases[] = {
-      {ENOENT, 53}, {ENOTDIR, 76}, {EMFILE, 67}, {ENFILE, 67}, {EACCES, 75}, {EPERM, 75},
-      {EISDIR, 75}, {EROFS, 70},   {EIO, 72},    {ENOSPC, 61}, {EDQUOT, 61}, {ENOMEM, 7},
-      {EXDEV, 74},  {EBADF, 51},   {EINVAL, 51}, {ENXIO, 57},  {0, 51},
+      {ENOENT, 53}, {ENOTDIR, 76},   {EMFILE, 67},       {ENFILE, 67}, {EACCES, 75},
+      {EPERM, 75},  {EISDIR, 75},    {EROFS, 70},        {EIO, 72},    {ENOSPC, 61},
+      {EDQUOT, 61}, {ENOMEM, 7},     {EXDEV, 74},        {EBADF, 51},  {EINVAL, 51},
+      {ENXIO, 57},  {0, 51},         {ENAMETOOLONG, 76}, {ELOOP, 76},  {ETXTBSY, 75},
+      {ENODEV, 57}, {ENOMEDIUM, 71}, {EFBIG, 61},        {EEXIST, 51}, {EINTR, 51},
   };
   for (const Case& c : cases) EXPECT_EQ(error_for_errno(c.err), c.number) << "errno " << c.err;
   // A file that cannot be created for want of its directory; every other refusal as above.
   EXPECT_EQ(error_for_creating(ENOENT), 76);
   EXPECT_EQ(error_for_creating(EACCES), 75);
-  EXPECT_EQ(error_for_platform_code(15), 53);
-  EXPECT_EQ(error_for_platform_code(16), 75);
-  EXPECT_EQ(error_for_platform_code(18), 53);
-  EXPECT_EQ(error_for_platform_code(19), 51);
-  EXPECT_EQ(error_for_critical_code(9), 27);
-  EXPECT_EQ(error_for_critical_code(12), 57);
-  EXPECT_EQ(error_for_critical_code(13), 51);
 }
 
 }  // namespace
