@@ -21,7 +21,7 @@
 #include "environment/clock.h"
 #include "environment/error_report.h"
 #include "environment/errors.h"
-#include "environment/run_frame.h"
+#include "frame.h"
 #include "environment/text_space.h"
 #include "support/memory_file_system.h"
 #include "support/quiet_terminal.h"

@@ -20,8 +20,8 @@
 #include "environment/end_signals.h"
 #include "environment/error_report.h"
 #include "environment/posix_file_system.h"
-#include "environment/run_frame.h"
 #include "environment/write_all.h"
+#include "frame.h"
 
 namespace {
 

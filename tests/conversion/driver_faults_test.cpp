@@ -10,7 +10,7 @@
 #include "conversion/driver.h"
 #include "conversion/listing_writer.h"
 #include "environment/errors.h"
-#include "environment/run_frame.h"
+#include "frame.h"
 #include "environment/text_space.h"
 #include "support/memory_file_system.h"
 #include "support/quiet_terminal.h"

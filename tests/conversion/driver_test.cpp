@@ -10,7 +10,7 @@
 #include "conversion/index_reader.h"
 #include "conversion/listing_writer.h"
 #include "environment/errors.h"
-#include "environment/run_frame.h"
+#include "frame.h"
 #include "support/memory_file_system.h"
 #include "support/quiet_terminal.h"
 #include "support/screen_text.h"

@@ -1,4 +1,4 @@
-#include "environment/run_frame.h"
+#include "frame.h"
 
 #include <cstdlib>
 #include <new>
@@ -14,17 +14,17 @@ bool pass_start_up_checks(std::size_t working_memory) {
   return true;
 }
 
-void report_error(RunScreen& screen, const RunError& error) {
-  screen.set_attribute(7);
-  screen.new_line();
-  screen.put_text(error_report_text(error));
+void report_error(Console& console, const RunError& error) {
+  console.set_attribute(7);
+  console.new_line();
+  console.put_text(error_report_text(error));
 }
 
-int run_to_the_end(RunScreen& screen, ChannelSet& channels, const std::function<void()>& program,
+int run_to_the_end(Console& console, ChannelSet& channels, const std::function<void()>& program,
                    std::optional<RunError>* ended_by) {
   int status = 0;
   auto end_with = [&](const RunError& error) {
-    report_error(screen, error);
+    report_error(console, error);
     status = error.number;
     if (ended_by != nullptr) *ended_by = error;
   };
@@ -45,7 +45,7 @@ int run_to_the_end(RunScreen& screen, ChannelSet& channels, const std::function<
     end_with(first_fault(run_error(errors::out_of_memory)));
   }
   channels.close_all_channels();
-  screen.finish();
+  console.finish();
   return status;
 }
 

@@ -1,4 +1,4 @@
-#include "environment/run_frame.h"
+#include "frame.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ bool is_open(ChannelSet& channels, int number) {
          error_of([&] { channels.output(number); }) == 0;
 }
 
-class RunFrameTest : public ::testing::Test {
+class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_error_state(); }
   void TearDown() override { reset_error_state(); }
@@ -39,12 +39,12 @@ class RunFrameTest : public ::testing::Test {
 };
 
 // The refusal's own lines are the program's (the memory sweep of the end-to-end tests).
-TEST_F(RunFrameTest, StartUpCheckRefusesOnlyMemoryThatCannotBeHad) {
+TEST_F(FrameTest, StartUpCheckRefusesOnlyMemoryThatCannotBeHad) {
   EXPECT_TRUE(pass_start_up_checks());
   EXPECT_FALSE(pass_start_up_checks(static_cast<std::size_t>(-1) / 2));
 }
 
-TEST_F(RunFrameTest, ErrorReportStandsBelowAnEmptyRowInColourSeven) {
+TEST_F(FrameTest, ErrorReportStandsBelowAnEmptyRowInColourSeven) {
   Console console(terminal);
   ChannelSet channels(files);
   std::optional<RunError> ended_by;
@@ -73,7 +73,7 @@ TEST_F(RunFrameTest, ErrorReportStandsBelowAnEmptyRowInColourSeven) {
   EXPECT_EQ(terminal.finishes, 1);
 }
 
-TEST_F(RunFrameTest, PendingFaultIsReportedInPlaceOfTheFailingStep) {
+TEST_F(FrameTest, PendingFaultIsReportedInPlaceOfTheFailingStep) {
   Console console(terminal);
   ChannelSet channels(files);
   int status = run_to_the_end(console, channels, [&] {
@@ -84,7 +84,7 @@ TEST_F(RunFrameTest, PendingFaultIsReportedInPlaceOfTheFailingStep) {
   EXPECT_EQ(pending_numeric_fault(), 0);
 }
 
-TEST_F(RunFrameTest, NormalEndClosesEverythingAndExitsWithZero) {
+TEST_F(FrameTest, NormalEndClosesEverythingAndExitsWithZero) {
   Console console(terminal);
   ChannelSet channels(files);
   int status = run_to_the_end(console, channels, [&] {
