@@ -21,11 +21,11 @@ class BenchFileSystem final : public FileSystem {
   std::size_t bytes_written = 0;
 
   // One reader at a time: opening rewinds it.
-  int open_for_reading(const std::string&) override {
+  Opening open_for_reading(const std::string&) override {
     position_ = 0;
     return kReader;
   }
-  int create_for_writing(const std::string&) override { return kWriter; }
+  Opening create_for_writing(const std::string&) override { return kWriter; }
   long read(int handle, void* buffer, std::size_t size) override {
     if (handle != kReader) return -EBADF;
     std::size_t n = std::min(size, readable_.size() - position_);

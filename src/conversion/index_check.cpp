@@ -22,8 +22,10 @@ constexpr double kTooWideForThePlaces = 1e7;
 class WithoutListing final : public FileSystem {
  public:
   explicit WithoutListing(FileSystem& files) : files_(files) {}
-  int open_for_reading(const std::string& name) override { return files_.open_for_reading(name); }
-  int create_for_writing(const std::string&) override { return kNowhere; }
+  Opening open_for_reading(const std::string& name) override {
+    return files_.open_for_reading(name);
+  }
+  Opening create_for_writing(const std::string&) override { return kNowhere; }
   long read(int handle, void* buffer, std::size_t size) override {
     return files_.read(handle, buffer, size);
   }
@@ -31,6 +33,9 @@ class WithoutListing final : public FileSystem {
     return handle == kNowhere ? static_cast<long>(size) : files_.write(handle, buffer, size);
   }
   int close(int handle) override { return handle == kNowhere ? 0 : files_.close(handle); }
+  int native_descriptor(int handle) const override {
+    return handle == kNowhere ? -1 : files_.native_descriptor(handle);
+  }
 
  private:
   static constexpr int kNowhere = INT_MAX;

@@ -12,7 +12,7 @@ LineCounter::~LineCounter() {
 bool LineCounter::fill() {
   if (failed_) return false;
   if (handle_ < 0) {
-    handle_ = files_.open_for_reading(name_);
+    handle_ = files_.open_for_reading(name_).handle;
     block_ = std::make_unique<char[]>(kBlock);
     if (handle_ < 0) {
       failed_ = true;

@@ -1,9 +1,11 @@
 #include "environment/channel_set.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "environment/ascii.h"
+#include "environment/diagnostic.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 
@@ -46,16 +48,24 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
   text_space().take(kRecordSize);
 
   const bool for_input = letter == 'I';
-  int handle =
+  Opening opened =
       for_input ? files_.open_for_reading(file_name) : files_.create_for_writing(file_name);
+  if (!opened.name.empty()) file_name = opened.name;
+  const int handle = opened.handle;
   if (handle < 0) {
     text_space().give(kRecordSize);
-    raise_error(for_input ? error_for_errno(-handle) : error_for_creating(-handle));
+    const int err = -handle;
+    if (opened.reason.empty() && !for_input && err == ENOENT)
+      opened.reason = "a directory of its path does not exist";
+    note_system_refusal(err, file_name, opened.reason);
+    raise_error(for_input ? error_for_errno(err) : error_for_creating(err));
   }
   auto channel = std::make_unique<Open>();
   channel->number = static_cast<std::int16_t>(number);
   if (for_input) {
-    channel->input = std::make_unique<InputChannel>(files_, handle, sizes_.input);
+    // The line of an index fault is counted in the file the run read, under the name it had.
+    note_index_file(file_name, files_.native_descriptor(handle));
+    channel->input = std::make_unique<InputChannel>(files_, handle, sizes_.input, file_name);
     try {
       channel->input->load_first_block();
     } catch (const RunError&) {
@@ -63,7 +73,8 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
       throw;
     }
   } else {
-    channel->output = std::make_unique<OutputChannel>(files_, handle, sizes_.output);
+    channel->output =
+        std::make_unique<OutputChannel>(files_, handle, sizes_.output, std::move(file_name));
   }
   if (number >= 0 && number < kDirectNumbers) by_number_[number] = channel.get();
   open_.push_back(std::move(channel));

@@ -1,20 +1,33 @@
 // What the channels need of files: five operations by handle. Every refusal is a POSIX errno
-// value, which error_for_errno turns into the run's error number.
+// value, which error_for_errno turns into the run's error number; the channel that asked, which
+// knows the file's name, notes it for the diagnostic.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace vornak {
+
+// What an opening gives back: the handle, and what the diagnostic should say of the file.
+struct Opening {
+  Opening(int handle_or_error, std::string found_name = {}, std::string refusal_reason = {})
+      : handle(handle_or_error), name(std::move(found_name)), reason(std::move(refusal_reason)) {}
+  int handle;  // >= 0, or -errno
+  // The name the file was found under, when it differs from the one asked for (another case).
+  std::string name;
+  // For a refusal whose errno alone would mislead (a name that matches several files), its words.
+  std::string reason;
+};
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // A handle >= 0, or -errno. The file must exist; nothing is created.
-  virtual int open_for_reading(const std::string& name) = 0;
-  // Creates the file, or empties an existing one. A handle >= 0, or -errno.
-  virtual int create_for_writing(const std::string& name) = 0;
+  // The file must exist; nothing is created.
+  virtual Opening open_for_reading(const std::string& name) = 0;
+  // Creates the file, or empties an existing one.
+  virtual Opening create_for_writing(const std::string& name) = 0;
   // Bytes read (0 at the end of the file), or -errno.
   virtual long read(int handle, void* buffer, std::size_t size) = 0;
   // Bytes written (fewer than `size` when the medium is full), or -errno.

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
+#include "environment/diagnostic.h"
 #include "environment/end_signals.h"
 #include "environment/errors.h"
 
@@ -11,15 +13,12 @@ namespace {
 
 constexpr std::uint8_t kEndMark = 0x1A;
 
-[[noreturn]] void fail_with_errno(long result) {
-  raise_error(error_for_errno(static_cast<int>(-result)));
-}
-
 }  // namespace
 
-InputChannel::InputChannel(FileSystem& files, int handle, std::size_t block_size)
+InputChannel::InputChannel(FileSystem& files, int handle, std::size_t block_size, std::string name)
     : files_(files),
       handle_(handle),
+      name_(std::move(name)),
       block_size_(block_size),
       // Value-initialised: the slack after the data is defined from the start.
       block_(std::make_unique<std::uint8_t[]>(block_size + kSlack)) {}
@@ -38,7 +37,7 @@ bool InputChannel::load_block() {
     got = files_.read(handle_, block_.get(), block_size_);
     end_run_if_signalled();
   } while (got == -EINTR);
-  if (got < 0) fail_with_errno(got);
+  if (got < 0) fail(static_cast<int>(-got));
   const auto done = static_cast<std::size_t>(got);
   // The data are the bytes before the first end mark; they end at a mark, or at the end of the
   // file.
@@ -58,11 +57,18 @@ int InputChannel::read_byte_after_block() {
   return block_[read_index_++];
 }
 
+void InputChannel::fail(int err) {
+  note_system_refusal(err, name_);
+  raise_error(error_for_errno(err));
+}
+
 int InputChannel::close() {
   if (closed_) return 0;
   closed_ = true;
   int result = files_.close(handle_);
-  return result < 0 ? error_for_errno(-result) : 0;
+  if (result == 0) return 0;
+  note_system_refusal(-result, name_);
+  return error_for_errno(-result);
 }
 
 }  // namespace vornak

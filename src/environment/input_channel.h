@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "environment/file_system.h"
 
@@ -21,7 +22,8 @@ class InputChannel {
   // record's bytes may be looked at in whole 64-byte windows past the data.
   static constexpr std::size_t kSlack = 512;
 
-  InputChannel(FileSystem& files, int handle, std::size_t block_size);
+  // `name` is the file's, for the diagnostic of a refusal.
+  InputChannel(FileSystem& files, int handle, std::size_t block_size, std::string name);
   ~InputChannel();
   InputChannel(const InputChannel&) = delete;
   InputChannel& operator=(const InputChannel&) = delete;
@@ -56,8 +58,11 @@ class InputChannel {
   int read_byte_after_block();
   bool load_block();
 
+  [[noreturn]] void fail(int err);
+
   FileSystem& files_;
   int handle_;
+  std::string name_;
   bool closed_ = false;
   std::size_t block_size_;
 

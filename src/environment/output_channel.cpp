@@ -3,11 +3,16 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "environment/diagnostic.h"
 
 namespace vornak {
-OutputChannel::OutputChannel(FileSystem& files, int handle, std::size_t block_size)
+OutputChannel::OutputChannel(FileSystem& files, int handle, std::size_t block_size,
+                             std::string name)
     : files_(files),
       handle_(handle),
+      name_(std::move(name)),
       block_size_(block_size),
       block_(std::make_unique_for_overwrite<char[]>(block_size)),
       marks_(std::make_unique_for_overwrite<Mark[]>(marks_for(block_size))) {
@@ -49,12 +54,13 @@ Location OutputChannel::place_of(std::size_t offset) const {
 
 // What did not fit is dropped, and so is everything after it, so that no ending tries them. The
 // report names the piece of the block's byte at `offset`, the first one refused.
-void OutputChannel::fail(int number, std::size_t offset) {
+void OutputChannel::fail(int err, std::size_t offset) {
   failed_ = true;
   pending_.failed.store(true, std::memory_order_release);
   set_location(place_of(offset));
   publish_fill(0);
-  raise_error(number);
+  note_system_refusal(err, name_);
+  raise_error(error_for_errno(err));
 }
 
 // An end signal makes a blocked write() return: the bytes it took are counted before the run
@@ -74,7 +80,8 @@ void OutputChannel::write_now() {
     end_run_if_signalled();
     if (wrote == -EINTR) continue;
     if (wrote <= 0)
-      fail(wrote == 0 ? errors::disk_full : error_for_errno(static_cast<int>(-wrote)), done);
+      fail(wrote == 0 ? ENOSPC : static_cast<int>(-wrote),
+           done);  // nothing taken: the disk is full
   }
   pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
   publish_fill(0);
@@ -105,6 +112,7 @@ RunError OutputChannel::close() {
   withdraw_pending_output(&pending_);
   closed_ = true;
   int result = files_.close(handle_);
+  if (result < 0) note_system_refusal(-result, name_);
   if (failure.number == 0 && result < 0) failure.number = error_for_errno(-result);
   return failure;
 }

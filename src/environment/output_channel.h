@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "environment/byte_copy.h"
@@ -32,7 +33,8 @@ class OutputChannel {
     return block_size + marks_for(block_size) * sizeof(Mark);
   }
 
-  OutputChannel(FileSystem& files, int handle, std::size_t block_size);
+  // `name` is the file's, for the diagnostic of a refusal.
+  OutputChannel(FileSystem& files, int handle, std::size_t block_size, std::string name);
   ~OutputChannel();
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
@@ -84,7 +86,7 @@ class OutputChannel {
   void write_through(std::string_view bytes);
   void write_now();
   Location place_of(std::size_t offset) const;
-  [[noreturn]] void fail(int number, std::size_t offset);
+  [[noreturn]] void fail(int err, std::size_t offset);
   void publish_fill(std::size_t fill) {
     fill_ = fill;
     std::atomic_signal_fence(std::memory_order_release);
@@ -93,6 +95,7 @@ class OutputChannel {
 
   FileSystem& files_;
   int handle_;
+  std::string name_;
   bool closed_ = false;
   bool failed_ = false;  // a write failed: nothing more goes to the file
   std::size_t block_size_;

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "environment/ascii.h"
-#include "environment/diagnostic.h"
 #include "environment/end_signals.h"
 
 namespace vornak {
@@ -67,42 +66,27 @@ std::vector<std::string> case_variants(const std::string& directory, const std::
   return found;
 }
 
-void PosixFileSystem::opened(int handle, OpenFile file) {
-  open_[handle] = std::move(file);
-}
-
 bool PosixFileSystem::is_open_for_reading(const struct stat& info) const {
-  return std::any_of(open_.begin(), open_.end(), [&](const auto& entry) {
-    const OpenFile& file = entry.second;
-    return file.reading && file.device == info.st_dev && file.inode == info.st_ino;
+  return std::any_of(reading_.begin(), reading_.end(), [&](const ReadFile& file) {
+    return file.device == info.st_dev && file.inode == info.st_ino;
   });
 }
 
-void PosixFileSystem::refused(int err, int handle) {
-  std::string name;
-  if (auto it = open_.find(handle); it != open_.end()) name = it->second.name;
-  note_system_refusal(err, name);
-}
-
-int PosixFileSystem::open_for_reading(const std::string& name) {
+Opening PosixFileSystem::open_for_reading(const std::string& name) {
   std::string real_name = name;
   int fd = open_file(name, O_RDONLY);
   if (fd < 0 && errno == ENOENT && name.find('/') == std::string::npos) {
     int list_error = 0;
     std::vector<std::string> variants = case_variants(".", name, list_error);
-    if (list_error != 0) {
-      note_system_refusal(ENOENT, name,
-                          std::string("not found, and the directory cannot be listed to look for "
-                                      "it in another case: ") +
-                              std::strerror(list_error));
-      return -ENOENT;
-    }
-    if (variants.size() > 1) {
-      note_system_refusal(ENOENT, name,
-                          "not found, and " + std::to_string(variants.size()) +
-                              " files match it without regard to case: " + listed(variants));
-      return -ENOENT;
-    }
+    if (list_error != 0)
+      return Opening(-ENOENT, {},
+                     std::string("not found, and the directory cannot be listed to look for it "
+                                 "in another case: ") +
+                         std::strerror(list_error));
+    if (variants.size() > 1)
+      return Opening(-ENOENT, {},
+                     "not found, and " + std::to_string(variants.size()) +
+                         " files match it without regard to case: " + listed(variants));
     if (variants.size() == 1) {
       real_name = variants.front();
       fd = open_file(real_name, O_RDONLY);
@@ -110,25 +94,19 @@ int PosixFileSystem::open_for_reading(const std::string& name) {
       errno = ENOENT;
     }
   }
-  if (fd < 0) {
-    int err = errno;
-    note_system_refusal(err, name);
-    return -err;
-  }
+  if (fd < 0) return Opening(-errno);
   // A directory opens for reading on POSIX; as an index it is refused like an unreadable file.
   struct stat info {};
   if (::fstat(fd, &info) != 0) info = {};
   if (S_ISDIR(info.st_mode)) {
     ::close(fd);
-    note_system_refusal(EISDIR, real_name);
-    return -EISDIR;
+    return Opening(-EISDIR, real_name);
   }
-  note_index_file(real_name, fd);
-  opened(fd, OpenFile{real_name, true, info.st_dev, info.st_ino});
-  return fd;
+  reading_.push_back(ReadFile{fd, info.st_dev, info.st_ino});
+  return Opening(fd, real_name);
 }
 
-int PosixFileSystem::create_for_writing(const std::string& name) {
+Opening PosixFileSystem::create_for_writing(const std::string& name) {
   std::string real_name = name;
   // Which of two or more files in other cases is meant cannot be told: none is replaced, and
   // no third file is made beside them. A directory that cannot be listed hides any such file;
@@ -136,66 +114,47 @@ int PosixFileSystem::create_for_writing(const std::string& name) {
   if (name.find('/') == std::string::npos && !exists(name)) {
     int list_error = 0;
     std::vector<std::string> variants = case_variants(".", name, list_error);
-    if (variants.size() > 1) {
-      note_system_refusal(EEXIST, name,
-                          "not written, since " + std::to_string(variants.size()) +
-                              " files match it without regard to case: " + listed(variants));
-      return -EEXIST;
-    }
+    if (variants.size() > 1)
+      return Opening(-EEXIST, {},
+                     "not written, since " + std::to_string(variants.size()) +
+                         " files match it without regard to case: " + listed(variants));
     if (variants.size() == 1) real_name = variants.front();
   }
   // Opened first and emptied once it is known not to be a file the run reads: the index may be
   // behind the name, through a symbolic or a hard link.
   int fd = open_file(real_name, O_WRONLY | O_CREAT);
   if (fd < 0) {
-    int err = errno;
-    note_system_refusal(err, real_name,
-                        err == ENOENT ? "a directory of its path does not exist" : "");
-    return -err;
+    int refusal = errno;
+    return Opening(-refusal, real_name);
   }
   struct stat info {};
   int err = ::fstat(fd, &info) == 0 ? 0 : errno;
   if (err == 0 && is_open_for_reading(info)) {
     ::close(fd);
-    note_system_refusal(EACCES, real_name, "is the index itself");
-    return -EACCES;
+    return Opening(-EACCES, real_name, "is the index itself");
   }
   // Only a regular file has bytes to empty; a pipe or a device is written as it is.
   if (err == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) err = errno;
   if (err != 0) {
     ::close(fd);
-    note_system_refusal(err, real_name);
-    return -err;
+    return Opening(-err, real_name);
   }
-  opened(fd, OpenFile{real_name});
-  return fd;
+  return Opening(fd, real_name);
 }
 
 long PosixFileSystem::read(int handle, void* buffer, std::size_t size) {
   ssize_t got = ::read(handle, buffer, size);
-  if (got < 0) {
-    int err = errno;
-    if (err != EINTR) refused(err, handle);
-    return -err;
-  }
-  return static_cast<long>(got);
+  return got < 0 ? -errno : static_cast<long>(got);
 }
 
 long PosixFileSystem::write(int handle, const void* buffer, std::size_t size) {
   ssize_t wrote = ::write(handle, buffer, size);
-  if (wrote < 0) {
-    int err = errno;
-    if (err != EINTR) refused(err, handle);
-    return -err;
-  }
-  if (wrote == 0 && size > 0) refused(ENOSPC, handle);  // the channel takes it as a full disk
-  return static_cast<long>(wrote);
+  return wrote < 0 ? -errno : static_cast<long>(wrote);
 }
 
 int PosixFileSystem::close(int handle) {
   int result = ::close(handle) < 0 ? -errno : 0;
-  if (result < 0) refused(-result, handle);
-  open_.erase(handle);
+  std::erase_if(reading_, [handle](const ReadFile& file) { return file.descriptor == handle; });
   return result;
 }
 

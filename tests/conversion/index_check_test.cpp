@@ -99,7 +99,7 @@ TEST(IndexCheckTest, AMissingIndexIsTheFaultItsErrorNumberEndsWith) {
   const Checked got = check(files);
   EXPECT_EQ(got.status, 53);
   EXPECT_EQ(got.out,
-            "VORNAK.IDX: file not found (error 53: file not found)\n"
+            "VORNAK.IDX: No such file or directory (error 53: file not found)\n"
             "VORNAK.IDX: 0 records read, 0 headings; findings: none; a conversion ends in error "
             "53\n");
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "environment/diagnostic.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 #include "support/memory_file_system.h"
@@ -67,6 +70,58 @@ TEST_F(ChannelTest, PlatformRefusalsBecomeErrorNumbers) {
   EXPECT_EQ(error_of([&] { channels.open_channel(2, "VORNAK.LST", "O", 128); }), 75);
   EXPECT_EQ(error_of([&] { channels.open_channel(1, "VORNAK.IDX", "I", 128); }), 76);
   EXPECT_EQ(text_space().in_use(), 0u);  // the records went back
+}
+
+// The channel that met a refusal names its file in the diagnostic, as the name was opened, with
+// the system's words, or with the program's where the errno alone would mislead.
+TEST_F(ChannelTest, ARefusalIsNamedWithItsFileInTheDiagnostic) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> fault;
+    std::function<void(ChannelSet&)> step;
+    std::string line;
+  };
+  auto open_index = [](ChannelSet& channels) { channels.open_channel(1, "idx", "I", 128); };
+  auto open_listing = [](ChannelSet& channels) { channels.open_channel(2, "lst", "O", 128); };
+  auto write_listing = [&](ChannelSet& channels) {
+    open_listing(channels);
+    channels.write_text(2, "abcdef");
+    channels.close_channel(2);
+  };
+  auto read_index = [&](ChannelSet& channels) {
+    open_index(channels);
+    read_all(channels.input(1));
+  };
+  const Case cases[] = {
+      {"missing index", [](MemoryFileSystem&) {}, open_index,
+       "IDX: No such file or directory (error 53 at 185)"},
+      {"unreadable index", [](MemoryFileSystem& m) { m.open_refusals["IDX"] = EACCES; }, open_index,
+       "IDX: Permission denied (error 75 at 185)"},
+      {"listing without its directory",
+       [](MemoryFileSystem& m) { m.open_refusals["LST"] = ENOENT; }, open_listing,
+       "LST: a directory of its path does not exist (error 76 at 185)"},
+      {"full disk", [](MemoryFileSystem& m) { m.disk_capacity = 3; }, write_listing,
+       "LST: No space left on device (error 61 at 250)"},
+      {"read error", [](MemoryFileSystem& m) { m.files["IDX"] = "abc", m.read_error_after = 1; },
+       read_index, "IDX: Input/output error (error 72 at 185)"},
+      {"close refused", [](MemoryFileSystem& m) { m.close_refusal = EIO; }, write_listing,
+       "LST: Input/output error (error 72 at 185)"},
+  };
+  for (const Case& c : cases) {
+    reset_error_state();
+    MemoryFileSystem files;
+    c.fault(files);
+    ChannelSet channels(files);
+    set_location(Location::open_index);
+    std::optional<RunError> error;
+    try {
+      c.step(channels);
+    } catch (const RunError& raised) {
+      error = raised;
+    }
+    ASSERT_TRUE(error.has_value()) << c.what;
+    EXPECT_EQ(diagnostic_line(*error), "vornak-convert: " + c.line + "\n") << c.what;
+  }
 }
 
 TEST_F(ChannelTest, OutputEmptiesAnExistingFileAtOnce) {

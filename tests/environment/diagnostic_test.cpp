@@ -78,8 +78,9 @@ TEST_F(DiagnosticUnitTest, TheLineIsCountedInTheFileTheRunRead) {
   ScratchDirectory dir;
   write_file(dir / "INDEX", "a\nb\nc\nd");
   PosixFileSystem files;
-  int handle = files.open_for_reading((dir / "INDEX").string());
+  const int handle = files.open_for_reading((dir / "INDEX").string()).handle;
   ASSERT_GE(handle, 0);
+  note_index_file((dir / "INDEX").string(), handle);
   write_file(dir / "OTHER", "abcdefg");
   ASSERT_EQ(std::rename((dir / "OTHER").c_str(), (dir / "INDEX").c_str()), 0);
   files.close(handle);

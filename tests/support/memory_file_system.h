@@ -25,12 +25,12 @@ class MemoryFileSystem final : public vornak::FileSystem {
   int close_refusal = 0;                                    // errno returned by every close
   int open_handles = 0;
 
-  int open_for_reading(const std::string& name) override {
+  Opening open_for_reading(const std::string& name) override {
     if (auto it = open_refusals.find(name); it != open_refusals.end()) return -it->second;
     if (files.find(name) == files.end()) return -ENOENT;
     return add_handle(name, false);
   }
-  int create_for_writing(const std::string& name) override {
+  Opening create_for_writing(const std::string& name) override {
     if (auto it = open_refusals.find(name); it != open_refusals.end()) return -it->second;
     files[name].clear();
     return add_handle(name, true);
