@@ -32,7 +32,8 @@ inline constexpr std::size_t kWorkingMemory =
 // included, so a refusal never has to find memory for its own report.
 bool pass_start_up_checks(std::size_t working_memory = kWorkingMemory);
 
-// The report: colour 7, a new line, then "Error", the number, " at pgm-ctr:" and the location.
+// The error's report on a line of its own below the screen's text, in colour 7 (error_report_text
+// gives its words).
 void report_error(Console& console, const RunError& error);
 
 // Runs `program` and ends the run: after a normal end, or after the report of the error that

@@ -1,6 +1,7 @@
 // The numbered channels: 1 reads the index, 2 writes the listing. Opening checks the number, the
 // mode letter and the name, and takes the channel's record from the text space; every end of the
-// run closes what is still open.
+// run closes what is still open. The channels know their files' names, so each refusal of the
+// system is noted here, with the name, for the diagnostic.
 #pragma once
 
 #include <array>

@@ -10,8 +10,8 @@
 
 namespace vornak {
 
-// Where the run was when it failed: each place that can fail has its own fixed number, which the
-// error report shows after "pgm-ctr:".
+// The step the run was at when it failed, as the report shows it after "pgm-ctr:". The numbers
+// are part of the report's text: they never change.
 enum class Location : std::uint16_t {
   start_up = 100,
   banner_screen = 110,
@@ -123,9 +123,9 @@ static_assert([] {
   return true;
 }());
 
-// How a failing step ends the run: raise_error throws it. The frame catches it to report it and
-// end the run; a step that must tidy up on its way out (a channel half opened, a check that
-// counts what it read) catches it and passes it on or keeps it as its finding.
+// The error that ends the run, thrown by raise_error. The frame catches it, shows the report and
+// ends the run; a step that tidies up on its way out (a channel half opened, a listing flushed
+// before the report) catches it only to pass it on, and the check keeps it as its finding.
 struct RunError {
   int number;
   Location location;

@@ -28,7 +28,7 @@ class FileSystem {
   virtual Opening open_for_reading(const std::string& name) = 0;
   // Creates the file, or empties an existing one.
   virtual Opening create_for_writing(const std::string& name) = 0;
-  // Bytes read (0 at the end of the file), or -errno.
+  // Bytes read, 0 once the file has no more, or -errno.
   virtual long read(int handle, void* buffer, std::size_t size) = 0;
   // Bytes written (fewer than `size` when the medium is full), or -errno.
   virtual long write(int handle, const void* buffer, std::size_t size) = 0;

@@ -1,8 +1,8 @@
-// The index's channel: the file's bytes up to, not including, the first end mark 1Ah or the
-// physical end. The file is read in large blocks and the end mark is looked for once per block,
-// so taking a byte is an inlined compare and load. The channel reads each block itself when it
-// needs one: the bytes then sit in the cache of the core that takes them, where a helper thread's
-// reads would have to cross cores.
+// The index's channel. Its data are the file's bytes before the first 1Ah, the old disks' mark of
+// a text's end, or the whole file when there is none. It reads large blocks and looks for the
+// mark once a block, so that taking a byte stays an inlined compare and load; it reads each block
+// on the one thread, when the reader needs it, so the bytes land in the cache of the core that
+// takes them.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +34,8 @@ class InputChannel {
       return block_[read_index_++];
     return read_byte_after_block();
   }
-  // Steps back over the byte just taken; only directly after a read_byte that yielded a byte.
+  // Gives back the byte read_byte last returned; allowed only right after a read_byte that
+  // returned a byte, not kEndOfData.
   void unread_byte() { --read_index_; }
   // True exactly when read_byte now would yield kEndOfData. Takes no byte.
   bool at_end_of_data() { return read_index_ >= data_end_ && !load_block(); }

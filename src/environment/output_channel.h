@@ -1,7 +1,7 @@
-// The listing's channel. It counts the bytes written since the last line end (the column) and
-// gathers them in a block that goes to the file when it is full, when the channel closes, and at
-// every end of the run, a terminating signal included. A full disk ends the run with error 61
-// after every byte that fit is in the file.
+// The listing's channel. It keeps the column (how many bytes the current line holds so far) and
+// collects the bytes in one block, written out when it fills, when the channel closes and however
+// the run ends, a terminating signal too. When the disk fills up, the bytes that found room are
+// in the file and the run stops with error 61.
 //
 // A refused write is reported at the place of the piece its first refused byte belongs to, as if
 // every piece had gone to the file the moment it was made: the title and the headings are marked
@@ -52,7 +52,8 @@ class OutputChannel {
     write_text(std::string_view("\r\n", 2));
     column_ = 0;
   }
-  // Blanks up to the 1-based column n, after a line end when the line is already past it.
+  // Pads with blanks so that the next byte stands in 1-based column n; a line already past n is
+  // ended first.
   void advance_to_column(int n);
   std::uint16_t column() const { return column_; }
 
