@@ -9,12 +9,14 @@
 
 namespace vornak {
 
-// What an opening gives back: the handle, and what the diagnostic should say of the file.
+// What an opening gives back: the handle, and what the diagnostic should say of the file. A bare
+// handle or -errno converts to one that has nothing more to say.
 struct Opening {
   Opening(int handle_or_error, std::string found_name = {}, std::string refusal_reason = {})
       : handle(handle_or_error), name(std::move(found_name)), reason(std::move(refusal_reason)) {}
   int handle;  // >= 0, or -errno
-  // The name the file was found under, when it differs from the one asked for (another case).
+  // The name the file was found under, which may differ in case from the one asked for; empty:
+  // the one asked for.
   std::string name;
   // For a refusal whose errno alone would mislead (a name that matches several files), its words.
   std::string reason;
