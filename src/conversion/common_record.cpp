@@ -11,16 +11,13 @@
 #endif
 
 #include "conversion/digits.h"
+#include "conversion/index_bytes.h"
 #include "conversion/listing_writer.h"
 #include "environment/byte_copy.h"
 
 namespace vornak {
 namespace {
 
-constexpr std::uint8_t kQuote = '"';
-constexpr std::uint8_t kComma = ',';
-constexpr std::uint8_t kCr = '\r';
-constexpr std::uint8_t kLf = '\n';
 // CR LF as two bytes stand in memory, read as one word.
 constexpr std::uint16_t kCrLf =
     std::endian::native == std::endian::little ? kLf << 8 | kCr : kCr << 8 | kLf;
