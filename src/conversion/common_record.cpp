@@ -6,9 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
+// SSE2, which every x86-64 machine has; the program is built for x86-64 alone.
 #include <emmintrin.h>
-#endif
 
 #include "conversion/digits.h"
 #include "conversion/index_bytes.h"
@@ -56,7 +55,6 @@ constexpr std::size_t kRoomForAnyRecord =
 
 // The quotes among the 64 bytes at `data`, a bit each, the first byte lowest.
 std::uint64_t quote_bits(const std::uint8_t* data) {
-#if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8(static_cast<char>(kQuote));
   std::uint64_t bits = 0;
   for (int i = 0; i < 4; ++i) {
@@ -65,11 +63,6 @@ std::uint64_t quote_bits(const std::uint8_t* data) {
     bits |= std::uint64_t{found} << (16 * i);
   }
   return bits;
-#else
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 64; ++i) bits |= std::uint64_t{data[i] == kQuote} << i;
-  return bits;
-#endif
 }
 
 // The numbers' bytes: the commas and the digits-or-commas among the 16 * Chunks bytes at `data`,
@@ -82,7 +75,6 @@ struct NumberMarks {
 template <int Chunks>
 [[gnu::always_inline]] inline NumberMarks number_marks(const std::uint8_t* data) {
   NumberMarks marks{0, 0};
-#if defined(__SSE2__)
   const __m128i comma = _mm_set1_epi8(static_cast<char>(kComma));
   // '0' to '9' moved to the bottom of the signed range, where one compare finds them.
   const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
@@ -96,13 +88,6 @@ template <int Chunks>
     marks.commas |= std::uint64_t{c} << (16 * i);
     marks.numeric |= std::uint64_t{n} << (16 * i);
   }
-#else
-  for (std::size_t i = 0; i < 16 * Chunks; ++i) {
-    const bool is_comma = data[i] == kComma;
-    marks.commas |= std::uint64_t{is_comma} << i;
-    marks.numeric |= std::uint64_t{is_comma || (data[i] >= '0' && data[i] <= '9')} << i;
-  }
-#endif
   return marks;
 }
 
@@ -225,7 +210,6 @@ struct QuoteMasks {
 // at each.
 [[gnu::always_inline]] inline bool same_span(const std::uint8_t* a, const std::uint8_t* b,
                                              std::size_t size) {
-#if defined(__SSE2__)
   std::uint64_t equal = 0;
   for (int i = 0; i < (size <= 32 ? 2 : 4); ++i) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * i));
@@ -235,9 +219,6 @@ struct QuoteMasks {
   }
   const std::uint64_t wanted = (std::uint64_t{1} << size) - 1;
   return (equal & wanted) == wanted;
-#else
-  return std::memcmp(a, b, size) == 0;
-#endif
 }
 
 // The most the loads read past a record's first byte: the description's windows after an opening
