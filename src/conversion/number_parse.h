@@ -21,10 +21,6 @@ inline long double parse_number(std::string_view gathered) {
   return parse_number(gathered, gathered.size());
 }
 
-// Ten to the power k, for k from 0 to 306, with a 64-bit significand: exact up to 10^27 and
-// rounded once, to nearest, beyond.
-long double power_of_ten(int k);
-
 // The nearest single-precision value, ties to even. A magnitude that rounds past the largest
 // finite single value leaves numeric fault 6 pending and gives an infinity of its sign; values
 // below the normal range become subnormal values or zero.
