@@ -1,11 +1,12 @@
 // A number field's text made into a value, and the value made single precision.
 //
-// There are two ways to write a number. After an ampersand it is a radix number: &H for hex,
-// &B for binary, &O, &Q or nothing for octal, read as a 16-bit two's-complement whole number.
-// Anything else is decimal: an optional sign, digits with an optional point, and an optional
-// exponent (E, e, D or d, then an optional sign and digits). The first byte that does not fit
-// ends the number; a text that makes no number, or one out of the form's range, is 0. None of
-// this fails.
+// A text that starts with an ampersand is a 16-bit whole number in a radix the next letter picks
+// (H hex, B binary, O or Q or no letter octal), its top bit the sign. Any other text is a decimal
+// number in the usual form, with D or d also taken for the exponent's letter. Reading stops at
+// the first byte that does not fit, and the bytes from there on count for nothing. The value is
+// 0 for no digits at all, more than 18 digits, an exponent's letter without digits, an exponent
+// past 324, an exponent that puts the point more than 306 places away, and a radix number past
+// 16 bits. Nothing here raises an error.
 #pragma once
 
 #include <cstddef>
