@@ -22,11 +22,12 @@
 
 namespace vornak {
 
-// True when the channel's next byte is the end of its data. Takes nothing from the channel.
+// Whether the index has no more data: its read position is at the file's end or at the end
+// mark. Only looks; the position stays.
 bool index_at_end(ChannelSet& channels, int channel);
 
-// The next eight fields, in file order; each field's new value replaces the old one as soon as
-// it has been read, so a failure part-way leaves the later fields as they were.
+// Reads the next eight fields into `record`, in file order, each assigned the moment it is read:
+// a failure part-way leaves the fields after it as they were.
 void read_index_record(ChannelSet& channels, int channel, IndexRecord& record);
 // The same, noting in `shape` where the record began and what of a regular record's shape it
 // broke; `shape.at_line_start` says on entry whether it begins at a line start. An irregular

@@ -2,8 +2,8 @@
 //
 // A text that starts with an ampersand is a 16-bit whole number in a radix the next letter picks
 // (H hex, B binary, O or Q or no letter octal), its top bit the sign. Any other text is a decimal
-// number in the usual form, with D or d also taken for the exponent's letter. Reading stops at
-// the first byte that does not fit, and the bytes from there on count for nothing. The value is
+// number in the usual form, with D or d also taken for the exponent's letter. The number ends
+// where its form does, and whatever bytes come after count for nothing. The value is
 // 0 for no digits at all, more than 18 digits, an exponent's letter without digits, an exponent
 // past 324, an exponent that puts the point more than 306 places away, and a radix number past
 // 16 bits. Nothing here raises an error.
@@ -22,9 +22,9 @@ inline long double parse_number(std::string_view gathered) {
   return parse_number(gathered, gathered.size());
 }
 
-// The nearest single-precision value, ties to even. A magnitude that rounds past the largest
-// finite single value leaves numeric fault 6 pending and gives an infinity of its sign; values
-// below the normal range become subnormal values or zero.
+// The value rounded to single precision, to nearest and to even on a tie. One that rounds past
+// the largest finite float gives an infinity of its sign and leaves numeric fault 6 pending; one
+// too small for a normal float becomes subnormal, or zero.
 float round_to_single(long double value);
 
 // The value a number field holds: round_to_single(parse_number(gathered, readable)).
