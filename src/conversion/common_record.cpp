@@ -43,8 +43,9 @@ constexpr bool seven_places_at(std::size_t at) {
   const std::size_t in_picture = at - kPictureAt;
   return kPicture.substr(in_picture - 1, 9) == " ####### ";
 }
-static_assert(seven_places_at(kLengthAt) && seven_places_at(kDateAt) && kDateAt == kLengthAt + 8 &&
-              kDescriptionAt == kDateAt + 9 && kPicture.substr(kDateAt + 7 - kPictureAt) == " &");
+static_assert(kLengthAt == kPictureAt + 1 && seven_places_at(kLengthAt) &&
+              seven_places_at(kDateAt) && kDateAt == kLengthAt + 8 &&
+              kPicture.substr(kDateAt + 7 - kPictureAt) == " &");
 // The room an entry line takes in the listing's block besides its description's bytes: the
 // columns before it, the line end, and the reach of the description's whole-piece copies (its
 // first 64 bytes in any case, then 32 at a time) past its end.
