@@ -1,5 +1,5 @@
-// What several micro-benchmarks share: a fixed date and realistic records read from a made-up
-// index.
+// What several micro-benchmarks share: the tests' fixed date and realistic records read from a
+// made-up index.
 #pragma once
 
 #include <cstddef>
@@ -9,15 +9,12 @@
 #include "conversion/index_reader.h"
 #include "conversion/index_record.h"
 #include "environment/channel_set.h"
-#include "environment/clock.h"
 #include "index_generator.h"
+#include "support/fixed_clock.h"
 
 namespace vornak::bench {
 
-class FixedClock final : public Clock {
- public:
-  Date today() override { return Date{2024, 3, 5}; }
-};
+using testing::FixedClock;
 
 // The first `count` records of the made-up index, as the reader yields them. Few enough that
 // their texts fit the 64 KB text space with room to spare.

@@ -14,23 +14,15 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "conversion/driver.h"
-#include "conversion/listing_writer.h"
 #include "environment/channel_set.h"
-#include "environment/clock.h"
 #include "environment/error_report.h"
 #include "environment/errors.h"
-#include "frame.h"
 #include "environment/text_space.h"
-#include "support/memory_file_system.h"
-#include "support/quiet_terminal.h"
+#include "support/conversion_run.h"
 
 namespace {
 
-using vornak::testing::FixedClock;
 using vornak::testing::MemoryFileSystem;
-using vornak::testing::QuietTerminal;
 
 constexpr std::string_view kTitle =
     "HOST PUBLIC DOMAIN LISTING AS OF 03-05-2024\r\n\r\n"
@@ -61,33 +53,16 @@ struct Outcome {
   std::string rows[kRowsKept];  // from 1: the progress, then the completion or the report
 };
 
-std::string row_text(const vornak::Console& console, int row) {
-  std::string text;
-  for (int column = 1; column <= vornak::Console::kColumns; ++column)
-    text.push_back(static_cast<char>(console.character_at(row, column)));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 Outcome convert(std::string_view index, const Faults& faults) {
-  vornak::reset_error_state();
-  Outcome outcome;
   MemoryFileSystem files;
   files.files["VORNAK.IDX"] = std::string(index);
   files.largest_read = faults.largest_read;
   files.read_error_after = faults.read_error_after;
   files.disk_capacity = faults.disk_capacity;
-  QuietTerminal terminal;
-  FixedClock clock;
-  {
-    vornak::Console console(terminal);
-    vornak::ChannelSet channels(files, faults.blocks);
-    outcome.status = vornak::run_to_the_end(console, channels, [&] {
-      vornak::ListingWriter writer(channels, vornak::kListingChannel, clock, "HOST");
-      vornak::run_conversion(console, channels, writer);
-    });
-    for (int row = 1; row < kRowsKept; ++row) outcome.rows[row] = row_text(console, row);
-  }
+  const vornak::testing::WholeRun run = vornak::testing::run_whole_conversion(files, faults.blocks);
+  Outcome outcome;
+  outcome.status = run.status;
+  for (int row = 1; row < kRowsKept; ++row) outcome.rows[row] = run.rows[row];
   if (vornak::text_space().in_use() != 0)
     fail("the text space is not empty after the run:",
          std::to_string(vornak::text_space().in_use()));

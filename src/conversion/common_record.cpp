@@ -6,21 +6,17 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
+// SSE2, which every x86-64 machine has; the program is built for x86-64 alone.
 #include <emmintrin.h>
-#endif
 
 #include "conversion/digits.h"
+#include "conversion/index_bytes.h"
 #include "conversion/listing_writer.h"
 #include "environment/byte_copy.h"
 
 namespace vornak {
 namespace {
 
-constexpr std::uint8_t kQuote = '"';
-constexpr std::uint8_t kComma = ',';
-constexpr std::uint8_t kCr = '\r';
-constexpr std::uint8_t kLf = '\n';
 // CR LF as two bytes stand in memory, read as one word.
 constexpr std::uint16_t kCrLf =
     std::endian::native == std::endian::little ? kLf << 8 | kCr : kCr << 8 | kLf;
@@ -30,13 +26,26 @@ constexpr std::size_t kLongestNumber = 9;  // digits: exact in 32 bits, and in s
 constexpr std::uint64_t kSevenPlaces = 10'000'000;
 static_assert(kBinaryTypeCode == 8);  // the one digit that makes the letter B
 
-// The entry line: the name before the type letter at column 15, the letter, the length piece
-// (blank, seven places, blank), the date piece (seven places, blank), the description's piece
-// (blank, text), the line end.
+// The entry line, laid out as the writer lays it out: the name, the type letter in its column,
+// then the picture's fields. The line is written in pieces of fixed places: a blank and the
+// length's seven places, a blank and the date's, a blank, and the description after the blank
+// the writer joins before it. The places come from the picture, and the picture must keep the
+// pieces' shape.
+constexpr std::string_view kPicture = ListingWriter::kEntryPicture;
 constexpr std::size_t kLetterAt = kTypeLetterColumn - 1;
-constexpr std::size_t kLengthAt = kLetterAt + 2;
-constexpr std::size_t kDateAt = kLengthAt + 8;
-constexpr std::size_t kDescriptionAt = kDateAt + 9;
+constexpr std::size_t kPictureAt = kLetterAt + 1;
+constexpr std::size_t kLengthAt = kPictureAt + kPicture.find('#');
+constexpr std::size_t kDateAt = kPictureAt + kPicture.find(" #", kLengthAt - kPictureAt) + 1;
+constexpr std::size_t kDescriptionAt = kPictureAt + kPicture.find('&') + 1;
+// True when the picture has a field of seven places at the line's place `at`, a blank on each
+// side: the pieces of the length and the date.
+constexpr bool seven_places_at(std::size_t at) {
+  const std::size_t in_picture = at - kPictureAt;
+  return kPicture.substr(in_picture - 1, 9) == " ####### ";
+}
+static_assert(kLengthAt == kPictureAt + 1 && seven_places_at(kLengthAt) &&
+              seven_places_at(kDateAt) && kDateAt == kLengthAt + 8 &&
+              kPicture.substr(kDateAt + 7 - kPictureAt) == " &");
 // The room an entry line takes in the listing's block besides its description's bytes: the
 // columns before it, the line end, and the reach of the description's whole-piece copies (its
 // first 64 bytes in any case, then 32 at a time) past its end.
@@ -47,7 +56,6 @@ constexpr std::size_t kRoomForAnyRecord =
 
 // The quotes among the 64 bytes at `data`, a bit each, the first byte lowest.
 std::uint64_t quote_bits(const std::uint8_t* data) {
-#if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8(static_cast<char>(kQuote));
   std::uint64_t bits = 0;
   for (int i = 0; i < 4; ++i) {
@@ -56,11 +64,6 @@ std::uint64_t quote_bits(const std::uint8_t* data) {
     bits |= std::uint64_t{found} << (16 * i);
   }
   return bits;
-#else
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 64; ++i) bits |= std::uint64_t{data[i] == kQuote} << i;
-  return bits;
-#endif
 }
 
 // The numbers' bytes: the commas and the digits-or-commas among the 16 * Chunks bytes at `data`,
@@ -73,7 +76,6 @@ struct NumberMarks {
 template <int Chunks>
 [[gnu::always_inline]] inline NumberMarks number_marks(const std::uint8_t* data) {
   NumberMarks marks{0, 0};
-#if defined(__SSE2__)
   const __m128i comma = _mm_set1_epi8(static_cast<char>(kComma));
   // '0' to '9' moved to the bottom of the signed range, where one compare finds them.
   const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
@@ -87,13 +89,6 @@ template <int Chunks>
     marks.commas |= std::uint64_t{c} << (16 * i);
     marks.numeric |= std::uint64_t{n} << (16 * i);
   }
-#else
-  for (std::size_t i = 0; i < 16 * Chunks; ++i) {
-    const bool is_comma = data[i] == kComma;
-    marks.commas |= std::uint64_t{is_comma} << i;
-    marks.numeric |= std::uint64_t{is_comma || (data[i] >= '0' && data[i] <= '9')} << i;
-  }
-#endif
   return marks;
 }
 
@@ -104,6 +99,11 @@ constexpr std::size_t kMarkedBytes = 59;
 constexpr std::uint64_t kStopBits = ~std::uint64_t{0} << kMarkedBytes;
 constexpr std::size_t kSecondWindowEnd = 64 + 62;
 constexpr std::uint64_t kSecondStopBits = ~std::uint64_t{0} << (kSecondWindowEnd - 64);
+
+// True when `lo <= x <= hi`, in one compare: an `x` below `lo` wraps round to far above `hi - lo`.
+[[gnu::always_inline]] constexpr bool within(std::size_t x, std::size_t lo, std::size_t hi) {
+  return x - lo <= hi - lo;
+}
 
 // The place of the lowest set bit of a word that has one.
 [[gnu::always_inline]] inline std::size_t lowest_bit(std::uint64_t bits) {
@@ -211,7 +211,6 @@ struct QuoteMasks {
 // at each.
 [[gnu::always_inline]] inline bool same_span(const std::uint8_t* a, const std::uint8_t* b,
                                              std::size_t size) {
-#if defined(__SSE2__)
   std::uint64_t equal = 0;
   for (int i = 0; i < (size <= 32 ? 2 : 4); ++i) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * i));
@@ -221,9 +220,6 @@ struct QuoteMasks {
   }
   const std::uint64_t wanted = (std::uint64_t{1} << size) - 1;
   return (equal & wanted) == wanted;
-#else
-  return std::memcmp(a, b, size) == 0;
-#endif
 }
 
 // The most the loads read past a record's first byte: the description's windows after an opening
@@ -284,7 +280,7 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
     // followed by a comma.
     const std::uint8_t* const numbers = p + close2 + 2;
     const std::size_t numbers_size = open3 - close2 - 2;
-    if (numbers_size - 8 > kLongestNumbers - 8) break;  // 8 to 40 bytes
+    if (!within(numbers_size, 8, kLongestNumbers)) break;
     // (Two chunks of 16 do for nearly all.)
     const NumberMarks marks =
         numbers_size <= 32 ? number_marks<2>(numbers) : number_marks<kNumbersWindow / 16>(numbers);
@@ -293,9 +289,10 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
     const std::size_t comma0 = take_lowest(commas), comma1 = take_lowest(commas);
     const std::size_t comma2 = take_lowest(commas), comma3 = take_lowest(commas);
     if ((marks.numeric & numbers_mask) != numbers_mask || commas != kStopBits ||
-        comma3 != numbers_size - 1 || comma0 - 1 > kLongestNumber - 1 ||
-        comma1 - comma0 - 2 > kLongestNumber - 1 || comma2 - comma1 - 2 > kLongestNumber - 1 ||
-        comma3 - comma2 - 2 > kLongestNumber - 1)
+        comma3 != numbers_size - 1 || !within(comma0, 1, kLongestNumber) ||
+        !within(comma1 - comma0 - 1, 1, kLongestNumber) ||
+        !within(comma2 - comma1 - 1, 1, kLongestNumber) ||
+        !within(comma3 - comma2 - 1, 1, kLongestNumber))
       break;
     const std::uint8_t* const description = p + open3 + 1;
 

@@ -18,12 +18,12 @@
 // How it reads the record, where it stands (the reader's real position is always the start of a
 // record, outside any quote, so the first quote after an opening one closes it):
 //
-// - The record's first 128 bytes are compared with the double quote in one go (SSE2 where the
-//   machine has it), into two bit masks. The quotes that open and close the three texts are the
-//   first mask's lowest bits, taken off one by one; the description's two quotes are the next
-//   ones, in either mask (one that ends further on is looked for 64 bytes at a time). These
-//   places depend on nothing but the masks, and the masks of the next record are made as soon
-//   as its first byte is known, before this record is checked and written: the two overlap.
+// - The record's first 128 bytes are compared with the double quote in one go (SSE2), into two
+//   bit masks. The quotes that open and close the three texts are the first mask's lowest bits,
+//   taken off one by one; the description's two quotes are the next ones, in either mask (one
+//   that ends further on is looked for 64 bytes at a time). These places depend on nothing but
+//   the masks, and the masks of the next record are made as soon as its first byte is known,
+//   before this record is checked and written: the two overlap.
 // - The commas between the texts are checked where they must stand. The bytes between the file
 //   name's comma and the description's opening quote (8 to 40) are classified at once as commas
 //   and as digits-or-commas: all must be either, and the commas must cut four runs of 1 to 9

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "conversion/digits.h"
+#include "conversion/index_bytes.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -23,12 +24,6 @@ namespace {
 
 constexpr std::size_t kFieldBuffer = 255;
 
-constexpr int kBlank = 0x20;
-constexpr int kTab = 0x09;
-constexpr int kCr = 0x0D;
-constexpr int kLf = 0x0A;
-constexpr int kComma = 0x2C;
-constexpr int kQuote = 0x22;
 constexpr int kEnd = InputChannel::kEndOfData;
 
 // The byte that ended a gathering when the buffer filled first: nothing more was taken.

@@ -1,16 +1,18 @@
 // The field readers: the general way through the index, one byte at a time.
 //
-// A record is eight fields: three texts, four numbers, a text. A comma or a line end closes a
-// field; line ends carry no other meaning, so the reader counts fields and never lines. A text
-// in double quotes may hold commas and line ends. Every field is gathered in a 255-byte buffer,
-// and whatever does not fit stays in the channel as the start of the next field. The reader has
-// no state of its own: where it stands is where the channel stands. How each field ended tells
-// whether the record had a regular record's shape (record_shape.h), which the caller may ask.
+// Each call reads eight fields, in file order: the directory's prefix and name, the file name,
+// four numbers and the description. Commas and line ends both just close a field, so the reader
+// keeps count of fields, not of lines: a record may run over lines, and a long line hands its
+// surplus fields to the next record. Quotes around a text let it carry commas and line ends. A
+// field is gathered in one buffer of 255 bytes; a longer one is cut there, and what is left over
+// is read as the next field. Nothing is kept between calls but the channel's own read position.
+// How each field ended is the record's shape (record_shape.h), for the notes on irregular
+// records.
 //
-// The run ends with 54 when the channel is not open for input, with 62 when the data run out
-// where a field should start or inside a quoted text, and with 14 when the text space has no room
-// for a text. A number too large for single precision leaves fault 6 pending, and the rest of the
-// record is still read.
+// The run ends with 54 on a channel not open for input; with 62 when the data end before a field
+// begins, inside a quoted text, or before an unquoted text's comma or line end; with 14 when the
+// text space is full. A number beyond single precision only leaves fault 6 pending: the record is
+// read to its end first.
 #pragma once
 
 #include "conversion/index_record.h"
@@ -20,11 +22,12 @@
 
 namespace vornak {
 
-// True when the channel's next byte is the end of its data. Takes nothing from the channel.
+// Whether the index has no more data: its read position is at the file's end or at the end
+// mark. Only looks; the position stays.
 bool index_at_end(ChannelSet& channels, int channel);
 
-// The next eight fields, in file order; each field's new value replaces the old one as soon as
-// it has been read, so a failure part-way leaves the later fields as they were.
+// Reads the next eight fields into `record`, in file order, each assigned the moment it is read:
+// a failure part-way leaves the fields after it as they were.
 void read_index_record(ChannelSet& channels, int channel, IndexRecord& record);
 // The same, noting in `shape` where the record began and what of a regular record's shape it
 // broke; `shape.at_line_start` says on entry whether it begins at a line start. An irregular

@@ -1,4 +1,4 @@
-// One record of the index: eight fields in the order they stand in the file.
+// A record of the index: its eight fields, in file order.
 #pragma once
 
 #include "environment/text.h"

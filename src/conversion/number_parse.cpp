@@ -181,10 +181,6 @@ long double parse_decimal(const unsigned char* p, const unsigned char* end,
 
 }  // namespace
 
-long double power_of_ten(int k) {
-  return kPowersOfTen.at(static_cast<std::size_t>(k));
-}
-
 long double parse_number(std::string_view gathered, std::size_t readable) {
   const auto* p = reinterpret_cast<const unsigned char*>(gathered.data());
   const auto* end = p + gathered.size();

@@ -1,11 +1,12 @@
 // A number field's text made into a value, and the value made single precision.
 //
-// There are two ways to write a number. After an ampersand it is a radix number: &H for hex,
-// &B for binary, &O, &Q or nothing for octal, read as a 16-bit two's-complement whole number.
-// Anything else is decimal: an optional sign, digits with an optional point, and an optional
-// exponent (E, e, D or d, then an optional sign and digits). The first byte that does not fit
-// ends the number; a text that makes no number, or one out of the form's range, is 0. None of
-// this fails.
+// A text that starts with an ampersand is a 16-bit whole number in a radix the next letter picks
+// (H hex, B binary, O or Q or no letter octal), its top bit the sign. Any other text is a decimal
+// number in the usual form, with D or d also taken for the exponent's letter. The number ends
+// where its form does, and whatever bytes come after count for nothing. The value is
+// 0 for no digits at all, more than 18 digits, an exponent's letter without digits, an exponent
+// past 324, an exponent that puts the point more than 306 places away, and a radix number past
+// 16 bits. Nothing here raises an error.
 #pragma once
 
 #include <cstddef>
@@ -21,13 +22,9 @@ inline long double parse_number(std::string_view gathered) {
   return parse_number(gathered, gathered.size());
 }
 
-// Ten to the power k, for k from 0 to 306, with a 64-bit significand: exact up to 10^27 and
-// rounded once, to nearest, beyond.
-long double power_of_ten(int k);
-
-// The nearest single-precision value, ties to even. A magnitude that rounds past the largest
-// finite single value leaves numeric fault 6 pending and gives an infinity of its sign; values
-// below the normal range become subnormal values or zero.
+// The value rounded to single precision, to nearest and to even on a tie. One that rounds past
+// the largest finite float gives an infinity of its sign and leaves numeric fault 6 pending; one
+// too small for a normal float becomes subnormal, or zero.
 float round_to_single(long double value);
 
 // The value a number field holds: round_to_single(parse_number(gathered, readable)).

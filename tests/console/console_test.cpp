@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "environment/errors.h"
+#include "support/screen_text.h"
 
 namespace vornak {
 namespace {
@@ -39,12 +40,7 @@ class ConsoleTest : public ::testing::Test {
   void SetUp() override { reset_error_state(); }
   void TearDown() override { reset_error_state(); }
 
-  std::string row_text(int row) const {
-    std::string text;
-    for (int column = 1; column <= Console::kColumns; ++column)
-      text += static_cast<char>(console.character_at(row, column));
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string row_text(int row) const { return testing::row_text(console, row); }
 
   FakeTerminal terminal;
   Console console{terminal};

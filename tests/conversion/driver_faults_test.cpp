@@ -6,21 +6,15 @@
 #include <cerrno>
 #include <string>
 
-#include "console/console.h"
 #include "conversion/driver.h"
-#include "conversion/listing_writer.h"
 #include "environment/errors.h"
-#include "frame.h"
 #include "environment/text_space.h"
-#include "support/memory_file_system.h"
-#include "support/quiet_terminal.h"
+#include "support/conversion_run.h"
 
 namespace vornak {
 namespace {
 
-using testing::FixedClock;
 using testing::MemoryFileSystem;
-using testing::QuietTerminal;
 
 // Twelve records of 24 bytes in three directories.
 std::string twelve_records() {
@@ -40,23 +34,10 @@ struct Outcome {
 
 // The whole run, from the banner to the end, on these files.
 Outcome convert(MemoryFileSystem& files, BlockSizes sizes = {}) {
-  reset_error_state();
-  Outcome result;
-  QuietTerminal terminal;
-  FixedClock clock;
-  {
-    Console console(terminal);
-    ChannelSet channels(files, sizes);
-    result.status = run_to_the_end(console, channels, [&] {
-      ListingWriter writer(channels, kListingChannel, clock, "HOST");
-      run_conversion(console, channels, writer);
-    });
-    for (int column = 1; column <= Console::kColumns; ++column)
-      result.report.push_back(static_cast<char>(console.character_at(3, column)));
-    result.report.erase(result.report.find_last_not_of(' ') + 1);
-  }
+  const testing::WholeRun run = testing::run_whole_conversion(files, sizes);
   EXPECT_EQ(files.open_handles, 0);
   EXPECT_EQ(text_space().in_use(), 0u);
+  Outcome result{run.status, run.rows[3], ""};
   auto listing = files.files.find("VORNAK.LST");
   if (listing != files.files.end()) result.listing = listing->second;
   return result;

@@ -10,96 +10,35 @@
 #include "conversion/index_reader.h"
 #include "conversion/listing_writer.h"
 #include "environment/errors.h"
-#include "frame.h"
-#include "support/memory_file_system.h"
-#include "support/quiet_terminal.h"
-#include "support/screen_text.h"
+#include "support/conversion_run.h"
 
 namespace vornak {
 namespace {
 
-using testing::FixedClock;
+using testing::convert_in_memory;
+using testing::convert_one_by_one;
+using testing::Converted;
 using testing::MemoryFileSystem;
-using testing::QuietTerminal;
 using testing::row_text;
+using testing::WholeRun;
 
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_error_state(); }
 
   int run() {
-    Console console(terminal);
-    ChannelSet channels(files);
-    int status = run_to_the_end(console, channels, [&] {
-      ListingWriter writer(channels, kListingChannel, clock, "HOST");
-      run_conversion(console, channels, writer);
-    });
-    for (int row = 1; row <= Console::kRows; ++row) final_rows[row] = row_text(console, row);
-    final_cursor_row = console.cursor_row();
-    final_cursor_column = console.cursor_column();
-    return status;
+    last = run_whole_conversion(files);
+    return last.status;
   }
 
-  QuietTerminal terminal;
   MemoryFileSystem files;
-  FixedClock clock;
-  std::string final_rows[Console::kRows + 1];
-  int final_cursor_row = 0;
-  int final_cursor_column = 0;
+  WholeRun last;
 };
-
-// The record loop as plainly as it can be written: record after record on one thread, the pair
-// remembered after the entry line. The program's loop must leave the same listing.
-void convert_one_by_one(ChannelSet& channels, ListingWriter& writer) {
-  IndexRecord record;
-  Text last_prefix, last_name;
-  while (!index_at_end(channels, kIndexChannel)) {
-    read_index_record(channels, kIndexChannel, record);
-    check_numeric_fault();
-    if (!(record.dir_prefix == last_prefix) || !(record.dir_name == last_name))
-      writer.write_directory_heading(record);
-    writer.write_entry_line(record);
-    last_prefix = record.dir_prefix;
-    last_name = record.dir_name;
-  }
-}
-
-struct Outcome {
-  int error = 0;
-  std::string listing;
-};
-
-// The index converted on in-memory files by `loop`, after the title, with channels of the given
-// block sizes; the channels are closed at the end.
-template <class Loop>
-Outcome convert_in_memory(const std::string& index, BlockSizes sizes, Loop loop) {
-  MemoryFileSystem files;
-  files.files["VORNAK.IDX"] = index;
-  FixedClock clock;
-  Outcome outcome;
-  reset_error_state();
-  {
-    ChannelSet channels(files, sizes);
-    try {
-      channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
-      channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
-      ListingWriter writer(channels, kListingChannel, clock, "HOST");
-      writer.write_title();
-      loop(channels, writer);
-      channels.close_all_channels();
-    } catch (const RunError& error) {
-      outcome.error = error.number;
-    }
-  }
-  outcome.listing = files.files["VORNAK.LST"];
-  reset_error_state();
-  return outcome;
-}
 
 TEST_F(DriverTest, BannerStandsCellForCellWhenTheKeyIsAskedFor) {
   files.files["VORNAK.IDX"] = "";
   ASSERT_EQ(run(), 0);
-  ASSERT_EQ(terminal.keys, 1);
+  ASSERT_EQ(last.terminal.keys, 1);
   struct Line {
     int row;
     int column;
@@ -126,22 +65,22 @@ TEST_F(DriverTest, BannerStandsCellForCellWhenTheKeyIsAskedFor) {
   for (int row = 1; row <= Grid::kRows; ++row)
     for (int column = 1; column <= Grid::kColumns; ++column) {
       const Cell& want = expected.at(row, column);
-      const Cell& got = terminal.at_key.at(row, column);
+      const Cell& got = last.terminal.at_key.at(row, column);
       ASSERT_TRUE(want.character == got.character && want.attribute == got.attribute)
-          << "row " << row << " column " << column << ": '" << row_text(terminal.at_key, row)
+          << "row " << row << " column " << column << ": '" << row_text(last.terminal.at_key, row)
           << "'";
     }
-  EXPECT_EQ(terminal.key_row, 17);
+  EXPECT_EQ(last.terminal.key_row, 17);
 }
 
 TEST_F(DriverTest, FinalScreenShowsProgressAndCompletion) {
   files.files["VORNAK.IDX"] = "P,D,F,0,1,8,2,x\r\n";
   ASSERT_EQ(run(), 0);
-  EXPECT_EQ(final_rows[1], "Conversion in process...this may take a few minutes");
-  EXPECT_EQ(final_rows[2], "This conversion is complete--filename = vornak.lst");
-  for (int row = 3; row <= Console::kRows; ++row) EXPECT_EQ(final_rows[row], "") << row;
-  EXPECT_EQ(final_cursor_row, 3);
-  EXPECT_EQ(final_cursor_column, 1);
+  EXPECT_EQ(last.rows[1], "Conversion in process...this may take a few minutes");
+  EXPECT_EQ(last.rows[2], "This conversion is complete--filename = vornak.lst");
+  for (int row = 3; row <= Console::kRows; ++row) EXPECT_EQ(last.rows[row], "") << row;
+  EXPECT_EQ(last.cursor_row, 3);
+  EXPECT_EQ(last.cursor_column, 1);
   EXPECT_EQ(files.files["VORNAK.LST"],
             "HOST PUBLIC DOMAIN LISTING AS OF 03-05-2024\r\n\r\n"
             "NOTE: Type B is Binary; Type A is ASCII\r\n"
@@ -151,9 +90,9 @@ TEST_F(DriverTest, FinalScreenShowsProgressAndCompletion) {
 
 TEST_F(DriverTest, ErrorReportFollowsAnEmptyRow) {
   EXPECT_EQ(run(), 53);
-  EXPECT_EQ(final_rows[1], "Conversion in process...this may take a few minutes");
-  EXPECT_EQ(final_rows[2], "");
-  EXPECT_EQ(final_rows[3], "Error 53  at pgm-ctr: 185");
+  EXPECT_EQ(last.rows[1], "Conversion in process...this may take a few minutes");
+  EXPECT_EQ(last.rows[2], "");
+  EXPECT_EQ(last.rows[3], "Error 53  at pgm-ctr: 185");
   EXPECT_EQ(files.files.count("VORNAK.LST"), 0u);
 }
 
@@ -161,7 +100,7 @@ TEST_F(DriverTest, OverflowInARecordIsReportedAfterTheWholeRecordIsRead) {
   // The overflow is in the length; the record's last field is cut short, which would be a 62.
   files.files["VORNAK.IDX"] = "P,D,F,0,1,8,2,x\r\nP,D,G,0,1E39,8,2,unended";
   EXPECT_EQ(run(), 6);
-  EXPECT_EQ(final_rows[3], "Error 6  at pgm-ctr: 220");
+  EXPECT_EQ(last.rows[3], "Error 6  at pgm-ctr: 220");
   const std::string& listing = files.files["VORNAK.LST"];
   EXPECT_TRUE(listing.ends_with("F             B       1       2  x\r\n")) << listing;
 }
@@ -169,7 +108,7 @@ TEST_F(DriverTest, OverflowInARecordIsReportedAfterTheWholeRecordIsRead) {
 TEST_F(DriverTest, OverflowIsCheckedBeforeAnythingOfItsRecordIsWritten) {
   files.files["VORNAK.IDX"] = "P,D,F,0,1,8,2,x\r\nQ,D,G,0,1E39,8,2,y\r\n";
   EXPECT_EQ(run(), 6);
-  EXPECT_EQ(final_rows[3], "Error 6  at pgm-ctr: 230");
+  EXPECT_EQ(last.rows[3], "Error 6  at pgm-ctr: 230");
   const std::string& listing = files.files["VORNAK.LST"];
   EXPECT_EQ(listing.find("Directory Q"), std::string::npos);
 }
@@ -226,19 +165,10 @@ TEST_F(DriverTest, AFullDiskKeepsTheBytesThatFit) {
   for (long capacity : {1000L, static_cast<long>(block), static_cast<long>(block) + 7000,
                         static_cast<long>(whole.size()) - 1}) {
     SCOPED_TRACE(capacity);
-    reset_error_state();
     MemoryFileSystem disk;
     disk.files["VORNAK.IDX"] = index;
     disk.disk_capacity = capacity;
-    QuietTerminal screen;
-    Console console(screen);
-    ChannelSet channels(disk);
-    EXPECT_EQ(run_to_the_end(console, channels,
-                             [&] {
-                               ListingWriter writer(channels, kListingChannel, clock, "HOST");
-                               run_conversion(console, channels, writer);
-                             }),
-              61);
+    EXPECT_EQ(run_whole_conversion(disk).status, 61);
     EXPECT_TRUE(disk.files["VORNAK.LST"] == whole.substr(0, static_cast<std::size_t>(capacity)));
   }
 }
@@ -277,7 +207,7 @@ TEST_F(DriverTest, ListingIsTheOneByOneLoopsListing) {
   files.files["VORNAK.IDX"] = index;
   ASSERT_EQ(run(), 0);
   const std::string whole = files.files["VORNAK.LST"];
-  const Outcome one_by_one = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+  const Converted one_by_one = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
   ASSERT_EQ(one_by_one.error, 0);
   ASSERT_EQ(whole.size(), one_by_one.listing.size());
   EXPECT_TRUE(whole == one_by_one.listing);
@@ -285,11 +215,11 @@ TEST_F(DriverTest, ListingIsTheOneByOneLoopsListing) {
   EXPECT_NE(whole.find("A %12345678 "), std::string::npos);
 
   const std::string small = index_of_every_kind(40000);
-  const Outcome expected = convert_in_memory(small, BlockSizes{}, convert_one_by_one);
+  const Converted expected = convert_in_memory(small, BlockSizes{}, convert_one_by_one);
   for (std::size_t input : {64, 100, 255, 256, 1000, 4096})
     for (std::size_t output : {64, 1000, 4096}) {
       SCOPED_TRACE(std::to_string(input) + " " + std::to_string(output));
-      Outcome got = convert_in_memory(small, BlockSizes{input, output}, convert_records);
+      Converted got = convert_in_memory(small, BlockSizes{input, output}, convert_records);
       EXPECT_EQ(got.error, 0);
       ASSERT_EQ(got.listing.size(), expected.listing.size());
       EXPECT_TRUE(got.listing == expected.listing);
@@ -317,7 +247,7 @@ TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
           }
   std::size_t general = 0;
   const BlockSizes whole{index.size() + 1, 4 * index.size()};
-  Outcome got = convert_in_memory(index, whole, [&](ChannelSet& channels, ListingWriter& writer) {
+  Converted got = convert_in_memory(index, whole, [&](ChannelSet& channels, ListingWriter& writer) {
     IndexRecord record;
     DirectoryPair last;
     while (!index_at_end(channels, kIndexChannel)) {
@@ -334,7 +264,7 @@ TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
     }
   });
   EXPECT_EQ(general, 1u);
-  const Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+  const Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
   ASSERT_EQ(got.error, 0);
   EXPECT_TRUE(got.listing == want.listing);
 }
@@ -429,8 +359,8 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
           std::string index = common + "\"before" + std::string(pad, 'b') + "\"\r\n" + record +
                               after + common + "\"last\"\r\n";
           SCOPED_TRACE(index);
-          Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
-          Outcome got = convert_in_memory(index, BlockSizes{block, 4096}, convert_records);
+          Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+          Converted got = convert_in_memory(index, BlockSizes{block, 4096}, convert_records);
           ASSERT_EQ(got.error, want.error) << block << " " << pad;
           ASSERT_EQ(got.listing, want.listing) << block << " " << pad;
         }
@@ -450,15 +380,15 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
     for (const char* after : {"", "\"next\","}) {
       std::string index = common + "\"before\"\r\n" + record + after + common + "\"last\"\r\n";
       SCOPED_TRACE(index);
-      Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
-      Outcome got = convert_in_memory(index, BlockSizes{4096, 4096}, convert_records);
+      Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+      Converted got = convert_in_memory(index, BlockSizes{4096, 4096}, convert_records);
       ASSERT_EQ(got.error, want.error);
       ASSERT_EQ(got.listing, want.listing);
     }
 }
 
 // The record loop with the fast path, counting the records it left to the field readers.
-Outcome convert_with_fast_path(const std::string& index, BlockSizes sizes, std::size_t& general) {
+Converted convert_with_fast_path(const std::string& index, BlockSizes sizes, std::size_t& general) {
   general = 0;
   return convert_in_memory(index, sizes, [&](ChannelSet& channels, ListingWriter& writer) {
     IndexRecord record;
@@ -500,8 +430,8 @@ TEST_F(DriverTest, PairsOfEveryLengthAreComparedToTheirFirstAndLastByte) {
           a;
       SCOPED_TRACE(index);
       std::size_t general = 0;
-      Outcome got = convert_with_fast_path(index, BlockSizes{}, general);
-      Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+      Converted got = convert_with_fast_path(index, BlockSizes{}, general);
+      Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
       EXPECT_EQ(got.error, want.error);
       EXPECT_EQ(got.listing, want.listing);
     }
@@ -517,11 +447,11 @@ TEST_F(DriverTest, TheFastPathTakesARecordWhereItsHeadingAndLineFitInTheBlock) {
     index += "\"VK" + std::to_string(i / 3 % 4) + ":\",\"<" + std::string(i % 40, 'a') + ">\",\"F" +
              std::to_string(i) + ".ZIP\",1,2345,8,870415,\"" +
              std::string(descriptions[i % 8], 'd') + "\"\r\n";
-  const Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+  const Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
   ASSERT_EQ(want.error, 0);
   for (std::size_t block = 16; block <= 1600; ++block) {
     std::size_t general = 0;
-    Outcome got = convert_with_fast_path(index, BlockSizes{4096, block}, general);
+    Converted got = convert_with_fast_path(index, BlockSizes{4096, block}, general);
     ASSERT_EQ(got.error, 0) << block;
     ASSERT_EQ(got.listing, want.listing) << block;
     if (block == 1024) {
@@ -550,8 +480,8 @@ TEST_F(DriverTest, DamagedIndexesConvertAsTheFieldReadersReadThem) {
         index += damage;
         for (int i = 0; i < 6; ++i) index += common;
         SCOPED_TRACE(index);
-        Outcome want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
-        Outcome got = convert_in_memory(index, BlockSizes{block, 4096}, convert_records);
+        Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
+        Converted got = convert_in_memory(index, BlockSizes{block, 4096}, convert_records);
         ASSERT_EQ(got.error, want.error) << block;
         ASSERT_EQ(got.listing, want.listing) << block;
       }

@@ -11,8 +11,8 @@
 
 #include "e2e/program_runner.h"
 #include "environment/diagnostic.h"
+#include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
-#include "support/quiet_terminal.h"
 
 namespace vornak {
 namespace {

@@ -14,10 +14,12 @@
 #include "environment/errors.h"
 #include "environment/text_space.h"
 #include "support/memory_file_system.h"
+#include "support/run_error.h"
 
 namespace vornak {
 namespace {
 
+using testing::error_of;
 using testing::MemoryFileSystem;
 
 const std::string k255(255, 'a');
@@ -66,12 +68,7 @@ class IndexReaderTest : public ::testing::Test {
   }
 
   int error_of_record(IndexRecord& record) {
-    try {
-      read_index_record(channels, 1, record);
-    } catch (const RunError& error) {
-      return error.number;
-    }
-    return 0;
+    return error_of([&] { read_index_record(channels, 1, record); });
   }
 
   MemoryFileSystem fs;
@@ -202,14 +199,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IndexReaderTest, ChannelMustBeOpenForInput) {
   Text text("old");
-  auto error_of = [&](auto step) {
-    try {
-      step();
-    } catch (const RunError& error) {
-      return error.number;
-    }
-    return 0;
-  };
   EXPECT_EQ(error_of([&] { index_at_end(channels, 1); }), 54);
   EXPECT_EQ(error_of([&] { read_text_field(channels, 1, text); }), 54);
   EXPECT_EQ(error_of([&] { read_number_field(channels, 1); }), 54);

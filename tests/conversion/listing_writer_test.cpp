@@ -2,33 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "environment/errors.h"
 #include "environment/text_space.h"
+#include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
+#include "support/run_error.h"
 
 namespace vornak {
 namespace {
 
+using testing::error_of;
+using testing::FixedClock;
 using testing::MemoryFileSystem;
-
-class FixedClock final : public Clock {
- public:
-  Date date{2024, 3, 5};
-  Date today() override { return date; }
-};
-
-std::optional<RunError> error_of(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& error) {
-    return error;
-  }
-  return std::nullopt;
-}
+using testing::run_error_of;
 
 IndexRecord record_of(std::string_view file_name, float type_code, float length, float date,
                       std::string_view description) {
@@ -144,7 +133,7 @@ TEST_F(ListingWriterTest, EntryLines) {
 
 TEST_F(ListingWriterTest, PendingFaultStopsTheLineBeforeTheTypeLetter) {
   record_numeric_fault(6);
-  auto error = error_of([&] { writer.write_entry_line(record_of("NAME.ARC", 8, 1, 2, "x")); });
+  auto error = run_error_of([&] { writer.write_entry_line(record_of("NAME.ARC", 8, 1, 2, "x")); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, 6);
   EXPECT_EQ(error->location, Location::check_at_type_letter);
@@ -154,26 +143,21 @@ TEST_F(ListingWriterTest, PendingFaultStopsTheLineBeforeTheTypeLetter) {
 
 TEST_F(ListingWriterTest, JoinThatWouldReach32768CharactersFails) {
   // The joined text would reach 32,768 characters: error 15, after the date column is written.
-  auto error =
-      error_of([&] { writer.write_entry_line(record_of("F", 0, 1, 2, std::string(32767, 'd'))); });
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, 15);
+  EXPECT_EQ(
+      error_of([&] { writer.write_entry_line(record_of("F", 0, 1, 2, std::string(32767, 'd'))); }),
+      15);
   EXPECT_EQ(listing(), "F             A       1       2 ");
 }
 
 TEST_F(ListingWriterTest, JoinedDescriptionTakesTextSpace) {
   IndexRecord record = record_of("F", 0, 1, 2, std::string(20000, 'd'));
   text_space().set_budget(text_space().in_use() + 10000);
-  auto error = error_of([&] { writer.write_entry_line(record); });
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, 14);
+  EXPECT_EQ(error_of([&] { writer.write_entry_line(record); }), 14);
 }
 
 TEST_F(ListingWriterTest, ChannelThatIsNotOpenFails) {
   ListingWriter elsewhere(channels, 3, clock, "TEST HOST");
-  auto error = error_of([&] { elsewhere.write_title(); });
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, 54);
+  EXPECT_EQ(error_of([&] { elsewhere.write_title(); }), 54);
 }
 
 }  // namespace

@@ -97,8 +97,8 @@ TEST_F(NumberParseTest, FormsBeyondTheirLimitsGiveZero) {
 
 TEST_F(NumberParseTest, ScaleIsTheExponentLessTheFractionDigits) {
   // Exponents past 306 are fine while the scale is within -306 to 306, and the other way round.
-  EXPECT_EQ(parse_number("0.1E307"), power_of_ten(306));
-  EXPECT_EQ(parse_number("0.01E308"), power_of_ten(306));
+  EXPECT_EQ(parse_number("0.1E307"), parse_number("1E306"));
+  EXPECT_EQ(parse_number("0.01E308"), parse_number("1E306"));
   EXPECT_GT(parse_number("1E-306"), 0.0L);
   EXPECT_EQ(parse_number("1.0E-306"), 0.0L);  // a scale of -307
   EXPECT_EQ(parse_number("10E-307"), 0.0L);
@@ -206,8 +206,8 @@ TEST_F(NumberParseTest, RadixForm) {
 
 TEST_F(NumberParseTest, PowersOfTenAreRoundedOnceFromTheExactValue) {
   for (int k = 0; k <= 306; ++k) {
-    std::string text = "1e" + std::to_string(k);
-    EXPECT_EQ(power_of_ten(k), std::strtold(text.c_str(), nullptr)) << "10^" << k;
+    std::string text = "1E" + std::to_string(k);
+    EXPECT_EQ(parse_number(text), std::strtold(text.c_str(), nullptr)) << text;
   }
 }
 

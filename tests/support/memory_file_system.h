@@ -1,4 +1,4 @@
-// An in-memory file system for tests and the fuzz target: named files as byte strings, with
+// An in-memory file system for the tests and the fuzz targets: named files as byte strings, with
 // faults to order (a refusal at opening, a read error after some bytes, a disk that holds only so
 // many bytes, a read that returns few bytes at a time).
 #pragma once

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "console/terminal.h"
-#include "environment/clock.h"
 
 namespace vornak::testing {
 
@@ -28,12 +27,6 @@ class QuietTerminal final : public vornak::Terminal {
   int keys = 0;
   int beeps = 0;
   int finishes = 0;
-};
-
-// 5 March 2024, whenever it is asked.
-class FixedClock final : public vornak::Clock {
- public:
-  Date today() override { return Date{2024, 3, 5}; }
 };
 
 }  // namespace vornak::testing
