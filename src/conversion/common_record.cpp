@@ -24,7 +24,9 @@ constexpr std::uint16_t kCrLf =
 constexpr std::size_t kLongestText = 254;  // a quoted text that the field buffer closes
 constexpr std::size_t kLongestNumber = 9;  // digits: exact in 32 bits, and in single precision
 constexpr std::uint64_t kSevenPlaces = 10'000'000;
-static_assert(kBinaryTypeCode == 8);  // the one digit that makes the letter B
+// The type code that makes the letter B, as a whole number (its single digit is also compared).
+constexpr auto kBinaryCode = static_cast<std::uint64_t>(kBinaryTypeCode);
+static_assert(kBinaryCode == kBinaryTypeCode && kBinaryCode == 8);
 
 // The entry line, laid out as the writer lays it out: the name, the type letter in its column,
 // then the picture's fields. The line is written in pieces of fixed places: a blank and the
@@ -305,7 +307,7 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
     const std::size_t type_size = comma2 - comma1 - 1;
     const bool binary = type_size == 1
                             ? numbers[comma1 + 1] == '8'
-                            : read_digits(numbers + comma1 + 1, type_size).value == kBinaryTypeCode;
+                            : read_digits(numbers + comma1 + 1, type_size).value == kBinaryCode;
 
     // The heading rule, byte for byte; the pair is copied only when it changes. After a record
     // of this call, the pair's bytes (the prefix, the three bytes "," and the name) are compared

@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, DriverRefusalTest,
                                                        EROFS, 70, "Error 70  at pgm-ctr: 190"},
                                            RefusalCase{"ListingMayNotBeWritten", "VORNAK.LST",
                                                        EACCES, 75, "Error 75  at pgm-ctr: 190"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DriverFaultTest, RefusedCloseOfTheIndexStillWritesTheWholeListing) {
   const std::string index = twelve_records();

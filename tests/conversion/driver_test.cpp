@@ -249,18 +249,18 @@ TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
   const BlockSizes whole{index.size() + 1, 4 * index.size()};
   Converted got = convert_in_memory(index, whole, [&](ChannelSet& channels, ListingWriter& writer) {
     IndexRecord record;
-    DirectoryPair last;
+    DirectoryPair pair;
     while (!index_at_end(channels, kIndexChannel)) {
       if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
-                              last))
+                              pair))
         continue;
       ++general;
       read_index_record(channels, kIndexChannel, record);
-      if (!(record.dir_prefix == last.prefix) || !(record.dir_name == last.name))
+      if (!(record.dir_prefix == pair.prefix) || !(record.dir_name == pair.name))
         writer.write_directory_heading(record);
       writer.write_entry_line(record);
-      last.prefix = record.dir_prefix;
-      last.name = record.dir_name;
+      pair.prefix = record.dir_prefix;
+      pair.name = record.dir_name;
     }
   });
   EXPECT_EQ(general, 1u);

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"FirstBreakNamesTheRecord",
                   "a,b\r\nc,1,2,3,4,d,e,b,c,1,2,3,4,d\r\n",
                   {{fewer_fields, 1}, {begins_inside_line, 18}}}),
-    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ShapeCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace vornak

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"CheckAndAnother", {"--check", "--help"}, 2, "", refusal("--check")},
         ArgumentCase{"CheckTwice", {"--check", "--check"}, 2, "", refusal("--check")},
         ArgumentCase{"CheckAfterTheEnd", {"--", "--check"}, 2, "", refusal("--check")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A lone "--" ends options that are not there: the run is the run without arguments.
 TEST(EndOfOptionsTest, ALoneDoubleDashConvertsAsNoArgumentsDo) {

@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "takes two lines\n"
                    "2 records read, 1 heading; findings: 1 number in the % form, 1 number "
                    "rounded, 1 file name too wide; the index converts to the end\n"}),
-    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DamageCase>& test) { return std::string(test.param.name); });
 
 // The bundled sample, its line 50 damaged the three ways a hand edit most often does: both the
 // conversion and the check name line 50.
@@ -296,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "line 50: a quoted text runs over a line end; 1 record after it does not "
                      "line up either",
                      1, "line 50 (byte 4815): a quoted text runs over a line end"}),
-    [](const ::testing::TestParamInfo<SampleDamage>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<SampleDamage>& test) {
+      return std::string(test.param.name);
     });
 
 }  // namespace

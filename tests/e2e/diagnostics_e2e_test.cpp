@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error 62  at pgm-ctr: 220",
                   "vornak.idx: line 1 (byte 3): the record ends inside a quoted text (error 62 "
                   "at 220)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A fault far into a large index: the line and byte are counted over blocks of the file.
 TEST(DiagnosticPlaceTest, AFaultPastManyBlocksIsPlacedExactly) {
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Diagnostics, ScreenFaultTest,
                          ::testing::Values(ScreenFaultCase{"Full", ">/dev/full",
                                                            "No space left on device"},
                                            ScreenFaultCase{"Closed", ">&-", "Bad file descriptor"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Signals as the caller set them ----
 

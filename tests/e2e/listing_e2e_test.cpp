@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "P,D,F,0,6,8,870102,\"desc\"\r\n\x1A"
                     "garbage, never read",
                     heading("P", "D") + entry("F", 'B', "6", "870102", "desc")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // SOURCE_DATE_EPOCH dates the title in UTC, whatever the local zone's date: a listing can be made
 // again byte for byte. Noon UTC of 12-25-2025 is already the next day fourteen hours east.

@@ -82,7 +82,7 @@ TEST_P(UnprivilegedUserTest, OnlyTheIndexModeDecides) {
 INSTANTIATE_TEST_SUITE_P(Robustness, UnprivilegedUserTest,
                          ::testing::Values(PermissionCase{"ReadableIndex", 0644, 0},
                                            PermissionCase{"UnreadableIndex", 0600, 75}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Terminating signals in the middle of the conversion ----
 
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Robustness, EndSignalTest,
                                            SignalCase{"InterruptOnATerminal", SIGINT, true},
                                            SignalCase{"TerminateOnATerminal", SIGTERM, true},
                                            SignalCase{"HangUpOnATerminal", SIGHUP, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The listing on a pipe whose reader takes its bytes slowly, and a terminating signal at some
 // moment of the run: the reader gets a prefix of the listing, never a byte twice, whether the
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Robustness, EndSignalWithAStoppedReaderTest,
                                            SignalCase{"Terminate", SIGTERM, false},
                                            SignalCase{"HangUp", SIGHUP, false},
                                            SignalCase{"Quit", SIGQUIT, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A FIFO in the index's or the listing's place with no one at its other end: the program waits
 // in its opening, and an end signal ends it there, by that signal.
@@ -328,7 +328,7 @@ TEST_P(TerminalHangUpTest, EndsAtOnceWithoutSpinning) {
 INSTANTIATE_TEST_SUITE_P(Robustness, TerminalHangUpTest,
                          ::testing::Values(HangUpCase{"ControllingTerminal", true},
                                            HangUpCase{"TerminalAsPlainDescriptors", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Huge and odd indexes ----
 

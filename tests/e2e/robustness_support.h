@@ -119,7 +119,9 @@ struct ChildEnd {
     return ended && WIFSIGNALED(status) && WTERMSIG(status) == signal;
   }
   double cpu_seconds() const {
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    auto seconds = [](const timeval& t) {
+      return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
   }
 };

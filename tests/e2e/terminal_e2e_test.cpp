@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(TerminalE2e, TerminalE2eKeyTest,
                          ::testing::Values(KeyCase{"Letter", "q"}, KeyCase{"F1", "F1"},
                                            KeyCase{"Arrow", "Up"}, KeyCase{"Escape", "Escape"},
                                            KeyCase{"CtrlZ", "C-z"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(TerminalE2eTest, AKeyTypedBeforeTheProgramStartedBeginsTheConversion) {
   write_file(dir_ / "VORNAK.IDX", kOneRecord);
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(TerminalE2e, TerminalE2eRedirectedTest,
                          ::testing::Values(RedirectionCase{"ErrorsOnTheTerminal", "> screen.out"},
                                            RedirectionCase{"ErrorsInAFileToo",
                                                            "> screen.out 2> program.err"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(TerminalE2eTest, AMissingIndexShowsTheReportOnRowThreeAndTheReasonBelowIt) {
   start(80, 25);
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(TerminalE2e, TerminalE2eSignalKeyTest,
                          ::testing::Values(SignalKeyCase{"CtrlC", "C-c", 128 + 2, ""},
                                            SignalKeyCase{"CtrlBackslash", "C-\\\\", 128 + 3,
                                                          "Quit\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The index is a pipe whose writer stops after two records and stays: Ctrl-C ends the run that
 // waits on it, and the listing holds what was converted so far.

@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "def",
                               "abc", 1},
                       EndCase{"ManyShortReads", std::string(1000, 'q'), std::string(1000, 'q'), 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ChannelTest, AtEndLoadsTheNextBlockWithoutTakingAByte) {
   fs.files["IN"] = "ab";
