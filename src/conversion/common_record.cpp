@@ -224,6 +224,20 @@ struct QuoteMasks {
   return (equal & wanted) == wanted;
 }
 
+// True when a CR or an LF stands among the bytes from `from` up to `end`, 16 or more apart.
+[[gnu::always_inline]] inline bool holds_line_end(const std::uint8_t* from,
+                                                  const std::uint8_t* end) {
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  auto line_ends = [&](const std::uint8_t* at) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
+  };
+  __m128i found = line_ends(end - 16);  // the last 16, which the others may overlap
+  for (; from + 16 < end; from += 16) found = _mm_or_si128(found, line_ends(from));
+  return _mm_movemask_epi8(found) != 0;
+}
+
 // The most the loads read past a record's first byte: the description's windows after an opening
 // quote in the second 64 bytes, the separator and the next byte after the longest description.
 constexpr std::size_t kLongestNumbers = 4 * (kLongestNumber + 1);
@@ -232,8 +246,9 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
 
 // Takes the common records at the input's read position. Without `kNearEnd`, while the listing's
 // block has room for the longest record, which is nearly always, so that no record counts its
-// own; with it, as long as each record's own heading and line fit.
-template <bool kNearEnd>
+// own; with it, as long as each record's own heading and line fit. With `kLineEndsLooked`, a
+// record whose quoted text holds a line end is left to the field readers, which name it.
+template <bool kNearEnd, bool kLineEndsLooked = false>
 std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
   const std::uint8_t* const data = in.ready_data();
   const std::size_t size = in.ready_size();
@@ -268,6 +283,9 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
     } else {
       break;  // a comma, or none: the record does not end its line, which the field readers note
     }
+    // (The record's first byte is a quote and the last before `close3` a closing one: 16 or more.)
+    if constexpr (kLineEndsLooked)
+      if (holds_line_end(p + 1, p + close3)) break;
     // The next record's bytes are compared with the quote now, before this record's checks and
     // writing, so that the two overlap.
     const QuoteMasks following = quote_masks(data + next);
@@ -374,9 +392,18 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
   return take_records<true>(in, out, last);
 }
 
+// Every record counting its own room: only the check takes this way, where speed matters less.
+[[gnu::noinline]] std::size_t take_records_looking_at_line_ends(InputChannel& in,
+                                                                OutputChannel& out,
+                                                                DirectoryPair& last) {
+  return take_records<true, true>(in, out, last);
+}
+
 }  // namespace
 
-std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
+std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last,
+                                LineEnds line_ends) {
+  if (line_ends == LineEnds::looked_for) return take_records_looking_at_line_ends(in, out, last);
   const std::size_t taken = take_records_in_room(in, out, last);
   // Stopped at a record it does not take, or at the listing block's last stretch.
   if (out.room() >= kRoomForAnyRecord) return taken;

@@ -63,11 +63,16 @@ struct DirectoryPair {
   std::uint64_t changes = 0;  // heading blocks written, one at every change
 };
 
+// Whether a record's texts are looked at for line ends. Finding one costs every record a look at
+// all its bytes, a sixth more work: the conversion does not, and the check does.
+enum class LineEnds { not_looked_for, looked_for };
+
 // Takes the common records that stand at the input's read position, one after another, into
 // the listing; how many it took (0: the first one is not common). Each ends its line, so the
 // next record begins at a line start; called only where the first one does, it takes regular
-// records alone, but for one thing it does not look for (it would cost a pass over the bytes):
-// a line end inside a quoted text that is closed again before the record's commas.
-std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last);
+// records alone, but where line ends are not looked for, a quoted text that holds one and is
+// closed again before the record's commas: that record is taken, and not named as irregular.
+std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last,
+                                LineEnds line_ends = LineEnds::not_looked_for);
 
 }  // namespace vornak

@@ -69,8 +69,10 @@ void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally&
     // Most records go straight from the index's block to the listing's; nothing there can fail.
     // Only a record that begins a line can be one of them.
     if (shape.at_line_start) {
-      if (std::size_t taken = take_common_records(channels.input(kIndexChannel),
-                                                  channels.output(kListingChannel), last)) {
+      const LineEnds line_ends =
+          findings != nullptr ? LineEnds::looked_for : LineEnds::not_looked_for;
+      if (std::size_t taken = take_common_records(
+              channels.input(kIndexChannel), channels.output(kListingChannel), last, line_ends)) {
         tally.records += taken;
         tally.headings = last.changes;
         continue;

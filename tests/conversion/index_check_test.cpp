@@ -84,6 +84,35 @@ TEST(IndexCheckTest, FindsTheSameWhereverTheBlocksEnd) {
   }
 }
 
+// A record of the common shape whose quoted text holds a line end, closed again before the
+// commas: the check leaves it to the field readers, which name it, in its name and in its
+// description, wherever the blocks end.
+TEST(IndexCheckTest, NamesALineEndInAQuotedTextOfACommonRecord) {
+  const std::string common = "\"VK1:\",\"<AREA>\",\"FILE.TXT\",12,1000,7,880519,\"Text\"\r\n";
+  std::string index;
+  for (int i = 0; i < 3; ++i) index += common;
+  index += "\"VK1:\",\"<AR\r\nEA>\",\"F.TXT\",1,2,7,3,\"d\"\r\n";       // line 4, into 5
+  index += common;                                                      // line 6
+  index += "\"VK1:\",\"<AREA>\",\"G.TXT\",1,2,7,3,\"two\nlines\"\r\n";  // line 7, into 8
+  index += common;
+  MemoryFileSystem files;
+  files.files["VORNAK.IDX"] = index;
+  for (std::size_t block : {4096, 1, 64, 65}) {
+    SCOPED_TRACE(block);
+    const Checked got = check(files, BlockSizes{block, 4096});
+    EXPECT_EQ(got.status, kFindingsStatus);
+    EXPECT_NE(got.out.find("VORNAK.IDX: line 4 (byte 157): a quoted text runs over a line end\n"),
+              std::string::npos)
+        << got.out;
+    EXPECT_NE(got.out.find("VORNAK.IDX: line 7 (byte 248): a quoted text runs over a line end\n"),
+              std::string::npos)
+        << got.out;
+    EXPECT_NE(got.out.find("findings: 2 irregular records (2 with a quote over a line end)"),
+              std::string::npos)
+        << got.out;
+  }
+}
+
 TEST(IndexCheckTest, WritesNoListingAndLeavesOneThatIsThere) {
   MemoryFileSystem files;
   files.files["VORNAK.IDX"] = sample();
