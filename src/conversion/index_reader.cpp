@@ -5,10 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 
-#include "conversion/digits.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -57,20 +55,36 @@ struct FieldBuffer {
   }
 };
 
-// Which bytes end a field of each kind, looked up once per byte. `above` lies above them all.
-struct ByteSet {
-  bool members[256] = {};
-  int above = 0;
-  constexpr ByteSet(std::initializer_list<int> bytes) {
-    for (int b : bytes) {
-      members[b] = true;
-      above = std::max(above, b + 1);
+// The bytes that end a field of one kind, and the scan that finds the first of them.
+template <int... Bytes>
+struct EndsAt {
+  static_assert(((Bytes >= 0 && Bytes < 0x80) && ...));
+  bool operator()(int byte) const { return ((byte == Bytes) || ...); }
+  // The first of the `count` bytes at `data` that ends the field, or `count`. The data lie in
+  // the channel's block, whose slack makes whole 16-byte loads past them readable: each is
+  // compared with every ending byte at once, the hits past `count` left out.
+  static std::size_t find(const std::uint8_t* data, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    static_assert(InputChannel::kSlack >= 16);
+    for (; i < count; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      __m128i hits = _mm_setzero_si128();
+      ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(Bytes))))),
+       ...);
+      if (auto found = static_cast<unsigned>(_mm_movemask_epi8(hits)); found != 0)
+        return std::min(i + static_cast<std::size_t>(std::countr_zero(found)), count);
     }
+#endif
+    for (; i < count; ++i)
+      if (EndsAt{}(data[i])) return i;
+    return count;
   }
-  constexpr bool operator()(int byte) const { return members[byte]; }
 };
-constexpr ByteSet kEndsUnquoted{kComma, kCr, kLf};
-constexpr ByteSet kEndsNumber{kComma, kBlank, kCr, kLf};
+// A quoted text ends at the next double quote; there is no escape.
+using EndsQuoted = EndsAt<kQuote>;
+using EndsUnquoted = EndsAt<kComma, kCr, kLf>;
+using EndsNumber = EndsAt<kComma, kBlank, kCr, kLf>;
 
 // Takes bytes into the buffer up to the first one that `ends` the field, many at a time from the
 // block. Returns that byte (taken, not gathered), kEnd when the data ended first, or kFull when
@@ -78,9 +92,9 @@ constexpr ByteSet kEndsNumber{kComma, kBlank, kCr, kLf};
 template <class Ends>
 int gather(InputChannel& input, FieldBuffer& buffer, Ends ends) {
   for (;;) {
-    if (buffer.full()) return kFull;
     std::size_t count = std::min(input.ready_size(), buffer.room());
     if (count == 0) {
+      if (buffer.full()) return kFull;
       int byte = input.read_byte();  // loads the next block
       if (byte == kEnd || ends(byte)) return byte;
       buffer.append(byte);
@@ -96,43 +110,6 @@ int gather(InputChannel& input, FieldBuffer& buffer, Ends ends) {
     input.skip_ready(taken);
   }
 }
-
-// A set of ending bytes with the scan that finds the first of them.
-struct EndsAt {
-  const ByteSet& set;
-  bool operator()(int byte) const { return set(byte); }
-  std::size_t find(const std::uint8_t* data, std::size_t count) const {
-    // Eight bytes at a time: the first byte below set.above (at most 0x80) is found in one word,
-    // and only it is looked up. Below it the word's bytes are no ending bytes.
-    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    const std::uint64_t above = kOnes * static_cast<std::uint64_t>(set.above);
-    std::size_t i = 0;
-    while (i + 8 <= count) {
-      std::uint64_t word = digit_words::load(data + i);
-      std::uint64_t below = (word - above) & ~word & kHighs;
-      if (below == 0) {
-        i += 8;
-        continue;
-      }
-      i += static_cast<std::size_t>(std::countr_zero(below)) / 8;
-      if (set(data[i])) return i;
-      ++i;
-    }
-    while (i < count && !set(data[i])) ++i;
-    return i;
-  }
-};
-
-// A quoted field ends at the next double quote, which memchr finds.
-struct EndsAtQuote {
-  bool operator()(int byte) const { return byte == kQuote; }
-  std::size_t find(const std::uint8_t* data, std::size_t count) const {
-    const void* quote = std::memchr(data, kQuote, count);
-    return quote == nullptr
-               ? count
-               : static_cast<std::size_t>(static_cast<const std::uint8_t*>(quote) - data);
-  }
-};
 
 // Error 62, its place noted for the diagnostic: the field began `back` bytes before the read
 // position.
@@ -217,11 +194,11 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   int ender = byte;
   if (byte == kQuote) {
     // Quoted: everything up to the next double quote; there is no escape.
-    ender = gather(input, buffer, EndsAtQuote{});
-  } else if (!kEndsUnquoted(byte)) {
+    ender = gather(input, buffer, EndsQuoted{});
+  } else if (!EndsUnquoted{}(byte)) {
     // Unquoted: up to a comma or line end; blanks, tabs and later quotes are part of it.
     buffer.append(byte);
-    ender = gather(input, buffer, EndsAt{kEndsUnquoted});
+    ender = gather(input, buffer, EndsUnquoted{});
   }
   if (ender == kEnd)
     data_ended(input, buffer.size + (byte == kQuote),
@@ -260,9 +237,9 @@ FieldEnd read_number(InputChannel& input, float& value, bool& numberless) {
   int ender = byte;
   // Tabs, quotes and every other byte are part of the number's text; the end of the data ends
   // the field normally, and so does a comma, with nothing more taken.
-  if (!kEndsNumber(byte)) {
+  if (!EndsNumber{}(byte)) {
     buffer.append(byte);
-    ender = gather(input, buffer, EndsAt{kEndsNumber});
+    ender = gather(input, buffer, EndsNumber{});
   }
   // Where the field began (1-based), in case its number is too large.
   const std::uint64_t field_byte = input.bytes_taken() - buffer.size - (ender >= 0) + 1;
