@@ -12,7 +12,6 @@
 #endif
 
 #include "conversion/number_parse.h"
-#include "environment/byte_copy.h"
 #include "environment/diagnostic.h"
 #include "environment/errors.h"
 
@@ -34,17 +33,24 @@ constexpr int kEnd = InputChannel::kEndOfData;
 constexpr int kFull = -2;
 
 // A field's bytes as they are gathered. Filled in place and never allocated. A word of zeros
-// may follow the field, so that its digits are read a word at a time.
+// may follow the field, so that its digits are read a word at a time. Bytes are taken from the
+// channel's block in whole stretches of 16, its slack readable past them: the stretch that ends
+// the field may write up to 15 bytes past it, which the buffer has room for and which count for
+// nothing.
 struct FieldBuffer {
   static constexpr std::size_t kWord = 8;
-  char bytes[kFieldBuffer + kWord];
+  static constexpr std::size_t kStretch = 16;
+  static_assert(InputChannel::kSlack >= kStretch && kWord < kStretch);
+  char bytes[kFieldBuffer + kStretch];
   std::size_t size = 0;
 
   bool full() const { return size == kFieldBuffer; }
   std::size_t room() const { return kFieldBuffer - size; }
   void append(int byte) { bytes[size++] = static_cast<char>(byte); }
-  void append(const std::uint8_t* data, std::size_t count) {
-    copy_bytes(bytes + size, data, count);
+  // `count` bytes (at most room()) of the channel's block.
+  void append_from_block(const std::uint8_t* data, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += kStretch)
+      std::memcpy(bytes + size + i, data + i, kStretch);
     size += count;
   }
   std::string_view view() const { return std::string_view(bytes, size); }
@@ -102,7 +108,7 @@ int gather(InputChannel& input, FieldBuffer& buffer, Ends ends) {
     }
     const std::uint8_t* ready = input.ready_data();
     std::size_t taken = ends.find(ready, count);
-    buffer.append(ready, taken);
+    buffer.append_from_block(ready, taken);
     if (taken < count) {
       input.skip_ready(taken + 1);
       return ready[taken];
