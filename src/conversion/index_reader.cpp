@@ -66,9 +66,9 @@ template <int... Bytes>
 struct EndsAt {
   static_assert(((Bytes >= 0 && Bytes < 0x80) && ...));
   bool operator()(int byte) const { return ((byte == Bytes) || ...); }
-  // The first of the `count` bytes at `data` that ends the field, or `count`. The data lie in
-  // the channel's block, whose slack makes whole 16-byte loads past them readable: each is
-  // compared with every ending byte at once, the hits past `count` left out.
+  // The first of the `count` bytes at `data` that ends the field, or `count`. 16 bytes past them
+  // must be readable (the channel's block has slack, the field buffer room): each stretch of 16
+  // is compared with every ending byte at once, and the hits past `count` are left out.
   static std::size_t find(const std::uint8_t* data, std::size_t count) {
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -171,25 +171,11 @@ FieldEnd take_separator(InputChannel& channel, int ender) {
   return FieldEnd::line_end;
 }
 
-// True when a quoted text's bytes hold a CR or an LF: its quote ran over a line end. Looked at
-// 16 bytes at a time where SSE2 is there: two scans by memchr would cost the readers a fifth.
+// True when a quoted text's bytes hold a CR or an LF: its quote ran over a line end. The buffer
+// has a stretch's room past the text, so the scan may load it.
 bool holds_line_end(const FieldBuffer& buffer) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Whole chunks of the buffer's array, the bytes past the text masked off.
-  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
-  for (; i < buffer.size && i + 16 <= kFieldBuffer; i += 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer.bytes + i));
-    auto found = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
-    if (buffer.size - i < 16) found &= (1u << (buffer.size - i)) - 1;
-    if (found != 0) return true;
-  }
-#endif
-  for (; i < buffer.size; ++i)
-    if (buffer.bytes[i] == kLf || buffer.bytes[i] == kCr) return true;
-  return false;
+  return EndsAt<kCr, kLf>::find(reinterpret_cast<const std::uint8_t*>(buffer.bytes), buffer.size) <
+         buffer.size;
 }
 
 // Reads one text field into `field` and says how it ended; `holds_line_end` is set for a quoted
