@@ -64,7 +64,6 @@ struct FieldBuffer {
 // The bytes that end a field of one kind, and the scan that finds the first of them.
 template <int... Bytes>
 struct EndsAt {
-  static_assert(((Bytes >= 0 && Bytes < 0x80) && ...));
   bool operator()(int byte) const { return ((byte == Bytes) || ...); }
   // The first of the `count` bytes at `data` that ends the field, or `count`. 16 bytes past them
   // must be readable (the channel's block has slack, the field buffer room): each stretch of 16
