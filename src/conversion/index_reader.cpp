@@ -5,17 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 
-#include "conversion/digits.h"
 #include "conversion/index_bytes.h"
-#if defined(__SSE2__)
+// SSE2, which every x86-64 machine has; the program is built for x86-64 alone.
 #include <emmintrin.h>
-#endif
 
 #include "conversion/number_parse.h"
-#include "environment/byte_copy.h"
 #include "environment/diagnostic.h"
 #include "environment/errors.h"
 
@@ -30,17 +26,24 @@ constexpr int kEnd = InputChannel::kEndOfData;
 constexpr int kFull = -2;
 
 // A field's bytes as they are gathered. Filled in place and never allocated. A word of zeros
-// may follow the field, so that its digits are read a word at a time.
+// may follow the field, so that its digits are read a word at a time. Bytes are taken from the
+// channel's block in whole stretches of 16, its slack readable past them: the stretch that ends
+// the field may write up to 15 bytes past it, which the buffer has room for and which count for
+// nothing.
 struct FieldBuffer {
   static constexpr std::size_t kWord = 8;
-  char bytes[kFieldBuffer + kWord];
+  static constexpr std::size_t kStretch = 16;
+  static_assert(InputChannel::kSlack >= kStretch && kWord < kStretch);
+  char bytes[kFieldBuffer + kStretch];
   std::size_t size = 0;
 
   bool full() const { return size == kFieldBuffer; }
   std::size_t room() const { return kFieldBuffer - size; }
   void append(int byte) { bytes[size++] = static_cast<char>(byte); }
-  void append(const std::uint8_t* data, std::size_t count) {
-    copy_bytes(bytes + size, data, count);
+  // `count` bytes (at most room()) of the channel's block.
+  void append_from_block(const std::uint8_t* data, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += kStretch)
+      std::memcpy(bytes + size + i, data + i, kStretch);
     size += count;
   }
   std::string_view view() const { return std::string_view(bytes, size); }
@@ -51,20 +54,30 @@ struct FieldBuffer {
   }
 };
 
-// Which bytes end a field of each kind, looked up once per byte. `above` lies above them all.
-struct ByteSet {
-  bool members[256] = {};
-  int above = 0;
-  constexpr ByteSet(std::initializer_list<int> bytes) {
-    for (int b : bytes) {
-      members[b] = true;
-      above = std::max(above, b + 1);
+// The bytes that end a field of one kind, and the scan that finds the first of them.
+template <int... Bytes>
+struct EndsAt {
+  bool operator()(int byte) const { return ((byte == Bytes) || ...); }
+  // The first of the `count` bytes at `data` that ends the field, or `count`. 16 bytes past them
+  // must be readable (the channel's block has slack, the field buffer room): each stretch of 16
+  // is compared with every ending byte at once, and the hits past `count` are left out.
+  static std::size_t find(const std::uint8_t* data, std::size_t count) {
+    static_assert(InputChannel::kSlack >= 16);
+    for (std::size_t i = 0; i < count; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      __m128i hits = _mm_setzero_si128();
+      ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(Bytes))))),
+       ...);
+      if (auto found = static_cast<unsigned>(_mm_movemask_epi8(hits)); found != 0)
+        return std::min(i + static_cast<std::size_t>(std::countr_zero(found)), count);
     }
+    return count;
   }
-  constexpr bool operator()(int byte) const { return members[byte]; }
 };
-constexpr ByteSet kEndsUnquoted{kComma, kCr, kLf};
-constexpr ByteSet kEndsNumber{kComma, kBlank, kCr, kLf};
+// A quoted text ends at the next double quote; there is no escape.
+using EndsQuoted = EndsAt<kQuote>;
+using EndsUnquoted = EndsAt<kComma, kCr, kLf>;
+using EndsNumber = EndsAt<kComma, kBlank, kCr, kLf>;
 
 // Takes bytes into the buffer up to the first one that `ends` the field, many at a time from the
 // block. Returns that byte (taken, not gathered), kEnd when the data ended first, or kFull when
@@ -72,9 +85,9 @@ constexpr ByteSet kEndsNumber{kComma, kBlank, kCr, kLf};
 template <class Ends>
 int gather(InputChannel& input, FieldBuffer& buffer, Ends ends) {
   for (;;) {
-    if (buffer.full()) return kFull;
     std::size_t count = std::min(input.ready_size(), buffer.room());
     if (count == 0) {
+      if (buffer.full()) return kFull;
       int byte = input.read_byte();  // loads the next block
       if (byte == kEnd || ends(byte)) return byte;
       buffer.append(byte);
@@ -82,7 +95,7 @@ int gather(InputChannel& input, FieldBuffer& buffer, Ends ends) {
     }
     const std::uint8_t* ready = input.ready_data();
     std::size_t taken = ends.find(ready, count);
-    buffer.append(ready, taken);
+    buffer.append_from_block(ready, taken);
     if (taken < count) {
       input.skip_ready(taken + 1);
       return ready[taken];
@@ -90,43 +103,6 @@ int gather(InputChannel& input, FieldBuffer& buffer, Ends ends) {
     input.skip_ready(taken);
   }
 }
-
-// A set of ending bytes with the scan that finds the first of them.
-struct EndsAt {
-  const ByteSet& set;
-  bool operator()(int byte) const { return set(byte); }
-  std::size_t find(const std::uint8_t* data, std::size_t count) const {
-    // Eight bytes at a time: the first byte below set.above (at most 0x80) is found in one word,
-    // and only it is looked up. Below it the word's bytes are no ending bytes.
-    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    const std::uint64_t above = kOnes * static_cast<std::uint64_t>(set.above);
-    std::size_t i = 0;
-    while (i + 8 <= count) {
-      std::uint64_t word = digit_words::load(data + i);
-      std::uint64_t below = (word - above) & ~word & kHighs;
-      if (below == 0) {
-        i += 8;
-        continue;
-      }
-      i += static_cast<std::size_t>(std::countr_zero(below)) / 8;
-      if (set(data[i])) return i;
-      ++i;
-    }
-    while (i < count && !set(data[i])) ++i;
-    return i;
-  }
-};
-
-// A quoted field ends at the next double quote, which memchr finds.
-struct EndsAtQuote {
-  bool operator()(int byte) const { return byte == kQuote; }
-  std::size_t find(const std::uint8_t* data, std::size_t count) const {
-    const void* quote = std::memchr(data, kQuote, count);
-    return quote == nullptr
-               ? count
-               : static_cast<std::size_t>(static_cast<const std::uint8_t*>(quote) - data);
-  }
-};
 
 // Error 62, its place noted for the diagnostic: the field began `back` bytes before the read
 // position.
@@ -182,25 +158,11 @@ FieldEnd take_separator(InputChannel& channel, int ender) {
   return FieldEnd::line_end;
 }
 
-// True when a quoted text's bytes hold a CR or an LF: its quote ran over a line end. Looked at
-// 16 bytes at a time where SSE2 is there: two scans by memchr would cost the readers a fifth.
+// True when a quoted text's bytes hold a CR or an LF: its quote ran over a line end. The buffer
+// has a stretch's room past the text, so the scan may load it.
 bool holds_line_end(const FieldBuffer& buffer) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Whole chunks of the buffer's array, the bytes past the text masked off.
-  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
-  for (; i < buffer.size && i + 16 <= kFieldBuffer; i += 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer.bytes + i));
-    auto found = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
-    if (buffer.size - i < 16) found &= (1u << (buffer.size - i)) - 1;
-    if (found != 0) return true;
-  }
-#endif
-  for (; i < buffer.size; ++i)
-    if (buffer.bytes[i] == kLf || buffer.bytes[i] == kCr) return true;
-  return false;
+  return EndsAt<kCr, kLf>::find(reinterpret_cast<const std::uint8_t*>(buffer.bytes), buffer.size) <
+         buffer.size;
 }
 
 // Reads one text field into `field` and says how it ended; `holds_line_end` is set for a quoted
@@ -211,11 +173,11 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   int ender = byte;
   if (byte == kQuote) {
     // Quoted: everything up to the next double quote; there is no escape.
-    ender = gather(input, buffer, EndsAtQuote{});
-  } else if (!kEndsUnquoted(byte)) {
+    ender = gather(input, buffer, EndsQuoted{});
+  } else if (!EndsUnquoted{}(byte)) {
     // Unquoted: up to a comma or line end; blanks, tabs and later quotes are part of it.
     buffer.append(byte);
-    ender = gather(input, buffer, EndsAt{kEndsUnquoted});
+    ender = gather(input, buffer, EndsUnquoted{});
   }
   if (ender == kEnd)
     data_ended(input, buffer.size + (byte == kQuote),
@@ -254,9 +216,9 @@ FieldEnd read_number(InputChannel& input, float& value, bool& numberless) {
   int ender = byte;
   // Tabs, quotes and every other byte are part of the number's text; the end of the data ends
   // the field normally, and so does a comma, with nothing more taken.
-  if (!kEndsNumber(byte)) {
+  if (!EndsNumber{}(byte)) {
     buffer.append(byte);
-    ender = gather(input, buffer, EndsAt{kEndsNumber});
+    ender = gather(input, buffer, EndsNumber{});
   }
   // Where the field began (1-based), in case its number is too large.
   const std::uint64_t field_byte = input.bytes_taken() - buffer.size - (ender >= 0) + 1;

@@ -145,7 +145,7 @@ void Picture::put_field(float value, std::size_t digit_positions) {
   std::memset(piece_.data() + piece_length_, ' ', blanks);
   piece_length_ += blanks;
   if (parts.negative) piece_[piece_length_++] = '-';
-  std::memcpy(piece_.data() + piece_length_, digits, whole_count);
+  copy_bytes(piece_.data() + piece_length_, digits, whole_count);
   piece_length_ += whole_count;
 }
 

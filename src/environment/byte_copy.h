@@ -23,23 +23,26 @@ inline void copy_halves(unsigned char* to, const unsigned char* from, std::size_
 inline void copy_bytes(void* destination, const void* source, std::size_t count) {
   auto* to = static_cast<unsigned char*>(destination);
   const auto* from = static_cast<const unsigned char*>(source);
-  if (count > 128) {
-    std::memcpy(to, from, count);
-  } else if (count > 64) {
-    copy_halves<64>(to, from, count);
-  } else if (count > 32) {
-    copy_halves<32>(to, from, count);
-  } else if (count >= 16) {
+  // The short counts, the most frequent, are told apart first.
+  if (count < 16) {
+    if (count >= 8) {
+      copy_halves<8>(to, from, count);
+    } else if (count >= 4) {
+      copy_halves<4>(to, from, count);
+    } else if (count > 0) {
+      unsigned char first = from[0], middle = from[count / 2], last = from[count - 1];
+      to[0] = first;
+      to[count / 2] = middle;
+      to[count - 1] = last;
+    }
+  } else if (count <= 32) {
     copy_halves<16>(to, from, count);
-  } else if (count >= 8) {
-    copy_halves<8>(to, from, count);
-  } else if (count >= 4) {
-    copy_halves<4>(to, from, count);
-  } else if (count > 0) {
-    unsigned char first = from[0], middle = from[count / 2], last = from[count - 1];
-    to[0] = first;
-    to[count / 2] = middle;
-    to[count - 1] = last;
+  } else if (count <= 64) {
+    copy_halves<32>(to, from, count);
+  } else if (count <= 128) {
+    copy_halves<64>(to, from, count);
+  } else {
+    std::memcpy(to, from, count);
   }
 }
 

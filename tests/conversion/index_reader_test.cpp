@@ -141,7 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"" + k255 + "\",\"z,",
                   "ttt",
                   {k255, ",", "z", "$"}},
-        FieldCase{"255 bytes at the end of the data", k255, "t", {k255, "$"}}));
+        FieldCase{"255 bytes at the end of the data", k255, "t", {k255, "$"}},
+        FieldCase{"ends on either side of the 16-byte stretches the scan looks at",
+                  std::string(15, 'a') + "," + std::string(16, 'b') + "\r" + std::string(31, 'c') +
+                      "\n\"" + std::string(32, 'd') + "\"" + std::string(17, 'e') + ",",
+                  "ttttt",
+                  {std::string(15, 'a'), std::string(16, 'b'), std::string(31, 'c'),
+                   std::string(32, 'd'), std::string(17, 'e'), "$"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, IndexReaderFields,
@@ -175,7 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "&H" + std::string(252, '0') + "1" + "2,",
                   "nn",
                   {"#1", "#2", "$"}},
-        FieldCase{"a line end after a number", "7\r\n8\n9,", "nnn", {"#7", "#8", "#9", "$"}}));
+        FieldCase{"a line end after a number", "7\r\n8\n9,", "nnn", {"#7", "#8", "#9", "$"}},
+        FieldCase{"ends on either side of the 16-byte stretches the scan looks at",
+                  std::string(13, '0') + "42 ," + std::string(14, '0') + "42," +
+                      std::string(15, '0') + "42\r\n",
+                  "nnn",
+                  {"#42", "#42", "#42", "$"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Separators, IndexReaderFields,

@@ -73,6 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "a,b,c,1,2,3,4,\"d\r\n\"\r\na,b,c,1,2,3,4,d\r\n",
                   {{quote_over_line_end, 1}, {none, 22}}},
         ShapeCase{"QuoteOverACrAlone", "\"a\rb\",b,c,1,2,3,4,d\n", {{quote_over_line_end, 1}}},
+        // A line end right after the closing quote is not inside the text; one far into a long
+        // text is.
+        ShapeCase{
+            "LineEndRightAfterAQuotedText",
+            "\"a\",\"b\",\"c\",1,2,3,4,\"d\"\r\n\"" + std::string(40, 'e') + "\",b,c,1,2,3,4,d\n",
+            {{none, 1}, {none, 26}}},
+        ShapeCase{"QuoteOverALineEndFarIntoTheText",
+                  "a,b,c,1,2,3,4,\"" + std::string(33, 'd') + "\nd\"\n",
+                  {{quote_over_line_end, 1}}},
         // Bytes after a closing quote, and a blank inside a number.
         ShapeCase{"TextAfterAClosingQuote", "\"a\"x,b,c,1,2,3,4\r\n", {{run_together, 1}}},
         ShapeCase{"BlankInsideANumber", "a,b,c,1 2,3,4,d\r\n", {{run_together, 1}}},

@@ -46,11 +46,12 @@ TEST(TextTest, ATextThatDoesNotFitRaises14AndKeepsItsValue) {
 
 TEST(TextTest, SmallCopiesOfEverySizeAreExact) {
   std::string source;
-  for (int i = 0; i < 80; ++i) source.push_back(static_cast<char>('A' + i % 50));
+  // Past 128 bytes too, where the copy is the library's.
+  for (int i = 0; i < 140; ++i) source.push_back(static_cast<char>('A' + i % 50));
   for (std::size_t n = 0; n <= source.size(); ++n) {
-    std::string target(90, '.');
+    std::string target(150, '.');
     copy_bytes(target.data() + 3, source.data(), n);
-    EXPECT_EQ(target, std::string(3, '.') + source.substr(0, n) + std::string(87 - n, '.')) << n;
+    EXPECT_EQ(target, std::string(3, '.') + source.substr(0, n) + std::string(147 - n, '.')) << n;
   }
 }
 
