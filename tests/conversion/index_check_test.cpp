@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/program_runner.h"
 #include "environment/diagnostic.h"
@@ -137,21 +140,46 @@ TEST(IndexCheckTest, AMissingIndexIsTheFaultItsErrorNumberEndsWith) {
 // counts in the file anew: LF, CR LF, LF CR, CR alone and runs of them, a CR at the very end.
 TEST(LineCounterTest, CountsLinesAsTheDiagnosticDoes) {
   const std::string text = "a\r\nb\nc\rd\n\re\r\r\n\n\rf\r\n\r\ng\r";
-  testing::ScratchDirectory dir;
-  testing::write_file(dir / "lines", text);
-  MemoryFileSystem files;
-  files.files["lines"] = text;
-  const int fd = ::open((dir / "lines").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  for (std::size_t step : {1, 2, 5}) {
+  // Past the counter's 64 KiB reads, with line ends of every kind at and beside their edges and
+  // beside the edges of its 16-byte stretches, long runs of no line end and of nothing else.
+  const std::string long_text = [] {
+    std::string made;
+    for (std::size_t i = 0; made.size() < 150'000; ++i)
+      made += std::string(i % 40, 'x') +
+              (i % 3 == 0   ? "\r"
+               : i % 3 == 1 ? "\n"
+                            : "\r\n") +
+              (i % 500 == 0 ? std::string(5000, 'y') : "") +
+              (i % 700 == 350 ? std::string(8000, '\n') : "");  // a run of empty lines
+    for (std::size_t edge : {65'535, 65'536, 131'071}) made[edge] = '\r';
+    made[65'537] = '\n';
+    return made;
+  }();
+  // Every byte of the short text; of the long one, every 977th and every one around the edges
+  // (line_of_byte reads the file again from its start for each).
+  std::vector<std::uint64_t> all, sparse;
+  for (std::uint64_t byte = 1; byte <= text.size() + 1; ++byte) all.push_back(byte);
+  for (std::uint64_t byte = 1; byte <= long_text.size() + 1; byte += 977) sparse.push_back(byte);
+  for (std::uint64_t edge : {65'536, 131'072})
+    for (std::uint64_t byte = edge - 20; byte <= edge + 20; ++byte) sparse.push_back(byte);
+  std::sort(sparse.begin(), sparse.end());
+  for (const auto& [lines, bytes] : {std::pair{&text, &all}, std::pair{&long_text, &sparse}}) {
+    testing::ScratchDirectory dir;
+    testing::write_file(dir / "lines", *lines);
+    MemoryFileSystem files;
+    files.files["lines"] = *lines;
+    const int fd = ::open((dir / "lines").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (std::size_t step : {1, 2, 5}) {
+      LineCounter counter(files, "lines");
+      for (std::size_t i = 0; i < bytes->size(); i += step)
+        ASSERT_EQ(counter.line_of((*bytes)[i]), line_of_byte(fd, (*bytes)[i]))
+            << "byte " << (*bytes)[i] << " step " << step;
+    }
+    ::close(fd);
     LineCounter counter(files, "lines");
-    for (std::uint64_t byte = 1; byte <= text.size() + 1; byte += step)
-      EXPECT_EQ(counter.line_of(byte), line_of_byte(fd, byte))
-          << "byte " << byte << " step " << step;
+    EXPECT_EQ(counter.line_of(lines->size() + 2), 0u);  // past the file's end
   }
-  ::close(fd);
-  LineCounter counter(files, "lines");
-  EXPECT_EQ(counter.line_of(text.size() + 2), 0u);  // past the file's end
 }
 
 }  // namespace
