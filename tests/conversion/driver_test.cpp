@@ -226,6 +226,27 @@ TEST_F(DriverTest, ListingIsTheOneByOneLoopsListing) {
     }
 }
 
+// The record loop with the fast path, counting the records it left to the field readers.
+Converted convert_with_fast_path(const std::string& index, BlockSizes sizes, std::size_t& general) {
+  general = 0;
+  return convert_in_memory(index, sizes, [&](ChannelSet& channels, ListingWriter& writer) {
+    IndexRecord record;
+    DirectoryPair last;
+    while (!index_at_end(channels, kIndexChannel)) {
+      if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
+                              last))
+        continue;
+      ++general;
+      read_index_record(channels, kIndexChannel, record);
+      if (!(record.dir_prefix == last.prefix) || !(record.dir_name == last.name))
+        writer.write_directory_heading(record);
+      writer.write_entry_line(record);
+      last.prefix = record.dir_prefix;
+      last.name = record.dir_name;
+    }
+  });
+}
+
 // Common records of every geometry the fast path knows (texts that end on either side of where
 // its windows of 64 bytes end, numbers of one to nine digits, descriptions of 0 to 254 bytes) are
 // all taken by it, but for the last, which no byte follows in the data; and the listing is the
@@ -247,22 +268,7 @@ TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
           }
   std::size_t general = 0;
   const BlockSizes whole{index.size() + 1, 4 * index.size()};
-  Converted got = convert_in_memory(index, whole, [&](ChannelSet& channels, ListingWriter& writer) {
-    IndexRecord record;
-    DirectoryPair pair;
-    while (!index_at_end(channels, kIndexChannel)) {
-      if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
-                              pair))
-        continue;
-      ++general;
-      read_index_record(channels, kIndexChannel, record);
-      if (!(record.dir_prefix == pair.prefix) || !(record.dir_name == pair.name))
-        writer.write_directory_heading(record);
-      writer.write_entry_line(record);
-      pair.prefix = record.dir_prefix;
-      pair.name = record.dir_name;
-    }
-  });
+  Converted got = convert_with_fast_path(index, whole, general);
   EXPECT_EQ(general, 1u);
   const Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
   ASSERT_EQ(got.error, 0);
@@ -385,27 +391,6 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
       ASSERT_EQ(got.error, want.error);
       ASSERT_EQ(got.listing, want.listing);
     }
-}
-
-// The record loop with the fast path, counting the records it left to the field readers.
-Converted convert_with_fast_path(const std::string& index, BlockSizes sizes, std::size_t& general) {
-  general = 0;
-  return convert_in_memory(index, sizes, [&](ChannelSet& channels, ListingWriter& writer) {
-    IndexRecord record;
-    DirectoryPair last;
-    while (!index_at_end(channels, kIndexChannel)) {
-      if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
-                              last))
-        continue;
-      ++general;
-      read_index_record(channels, kIndexChannel, record);
-      if (!(record.dir_prefix == last.prefix) || !(record.dir_name == last.name))
-        writer.write_directory_heading(record);
-      writer.write_entry_line(record);
-      last.prefix = record.dir_prefix;
-      last.name = record.dir_name;
-    }
-  });
 }
 
 // Directory pairs of every length the fast path compares as bytes (the prefix, the three bytes
