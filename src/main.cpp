@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,20 +71,28 @@ constexpr std::string_view kVersionNotice =
     "This program is in the public domain: copy, change and share it freely.\n"
     "It comes with no warranty of any kind.\n";
 
+// Each of `pieces` in turn, with nothing allocated: an answer must not need the memory a tight
+// limit of the address space may not give.
+int write_pieces(int fd, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces)
+    if (int fault = write_all(fd, piece)) return fault;
+  return 0;
+}
+
 // An answer on standard output that could not be written is a failure, not a silent success.
-int answer(std::string_view text) {
-  int fault = write_all(STDOUT_FILENO, text);
+int answer(std::initializer_list<std::string_view> pieces) {
+  int fault = write_pieces(STDOUT_FILENO, pieces);
   if (fault == 0 && ::close(STDOUT_FILENO) != 0 && errno != EINTR) fault = errno;
   if (fault == 0) return 0;
-  write_all(STDERR_FILENO, std::string(vornak::kProgramName) +
-                               ": standard output: " + std::strerror(fault) + "\n");
+  write_pieces(STDERR_FILENO,
+               {vornak::kProgramName, ": standard output: ", std::strerror(fault), "\n"});
   return kWriteFailedStatus;
 }
 
 // The whole command line but a lone --check (a way of running, handled before it). The program
-// takes no operands: --help and --version answer a question
-// (the first one given decides), "--" ends the options, anything else is a mistake. Nothing is
-// drawn and no file is touched. The status to end with, or none to run.
+// takes no operands: --help and --version answer a question (the first one given decides), "--"
+// ends the options, anything else is a mistake. Nothing is drawn and no file is touched. The
+// status to end with, or none to run.
 std::optional<int> answer_arguments(int argc, char** argv) {
   std::string_view question;
   for (int i = 1; i < argc; ++i) {
@@ -95,15 +104,14 @@ std::optional<int> answer_arguments(int argc, char** argv) {
       if (question.empty()) question = argument;
       continue;
     }
-    write_all(STDERR_FILENO, std::string(vornak::kProgramName) + ": unexpected argument '" +
-                                 std::string(argument) + "'\nTry '" + vornak::kProgramName +
-                                 " --help' for more information.\n");
+    write_pieces(STDERR_FILENO,
+                 {vornak::kProgramName, ": unexpected argument '", argument, "'\nTry '",
+                  vornak::kProgramName, " --help' for more information.\n"});
     return kBadArgumentStatus;
   }
-  if (question == "--help") return answer(kUsage);
+  if (question == "--help") return answer({kUsage});
   if (question == "--version")
-    return answer(std::string(vornak::kProgramName) + " " + VORNAK_VERSION + "\n" +
-                  std::string(kVersionNotice));
+    return answer({vornak::kProgramName, " ", VORNAK_VERSION, "\n", kVersionNotice});
   return std::nullopt;
 }
 
@@ -122,14 +130,11 @@ void keep_standard_descriptors_open() {
 }
 
 // The memory the run needs cannot be had, so neither can the screen's: the refusal goes out as a
-// plain line on standard output and on standard error, with nothing allocated.
-void refuse_for_memory() {
-  write_all(STDOUT_FILENO, vornak::kTooBigMessage);
-  write_all(STDOUT_FILENO, "\n");
-  write_all(STDERR_FILENO, vornak::kProgramName);
-  write_all(STDERR_FILENO, ": ");
-  write_all(STDERR_FILENO, vornak::kTooBigMessage);
-  write_all(STDERR_FILENO, "\n");
+// plain line on standard output (where the screen would be; not for the check, whose output is
+// its findings) and on standard error, with nothing allocated.
+void refuse_for_memory(bool on_standard_output) {
+  if (on_standard_output) write_pieces(STDOUT_FILENO, {vornak::kTooBigMessage, "\n"});
+  write_pieces(STDERR_FILENO, {vornak::kProgramName, ": ", vornak::kTooBigMessage, "\n"});
 }
 
 // What the screen could not show, and the error that ended the run, on standard error.
@@ -152,13 +157,17 @@ int main(int argc, char** argv) {
   using namespace vornak;
   if (argc == 2 && std::string_view(argv[1]) == "--check") {
     keep_standard_descriptors_open();
+    if (!pass_start_up_checks()) {
+      refuse_for_memory(false);
+      return kRefusedStatus;
+    }
     return check_only();
   }
   if (std::optional<int> status = answer_arguments(argc, argv)) return *status;
   keep_standard_descriptors_open();
   install_end_signal_handlers();
   if (!pass_start_up_checks()) {
-    refuse_for_memory();
+    refuse_for_memory(true);
     return kRefusedStatus;
   }
 

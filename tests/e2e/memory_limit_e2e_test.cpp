@@ -2,10 +2,13 @@
 // start for memory, or is refused by the system's loader before it runs; never an abort, never an
 // error in mid-run, and an existing listing stays as it was unless the conversion ran.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "e2e/robustness_support.h"
 
@@ -80,6 +83,35 @@ TEST_F(MemoryLimitTest, EveryLimitConvertsRefusesOrIsRefusedByTheLoader) {
        limit += kPage) {
     LimitedRun run = run_with_limit(limit);
     EXPECT_TRUE(run.outcome.has_value()) << run.account;
+  }
+}
+
+// The answers and the check under the same limits: each either does what it does without a
+// limit, the check refuses to start for memory (status 1, the refusal on standard error alone),
+// or the loader refuses (127); never an abort.
+TEST_F(MemoryLimitTest, TheAnswersAndTheCheckNeverAbortUnderALimit) {
+  struct Way {
+    const char* argument;
+    int status;  // with no limit
+  };
+  const Way ways[] = {{"--version", 0}, {"--help", 0}, {"--unknown", 2}, {"--check", 0}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.argument);
+    const std::string command = "cd '" + dir.path().string() + "' && exec '" + VORNAK_BINARY +
+                                "' " + way.argument + " </dev/null >out 2>err";
+    auto status_of = [](int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw); };
+    ASSERT_EQ(status_of(std::system(command.c_str())), way.status);
+    const std::string free_out = read_file(dir / "out"), free_err = read_file(dir / "err");
+    for (long limit = 1024; limit <= 12 * 1024; limit += 64) {
+      const int status =
+          status_of(std::system(("ulimit -v " + std::to_string(limit) + "; " + command).c_str()));
+      const std::string out = read_file(dir / "out"), err = read_file(dir / "err");
+      const bool as_free = status == way.status && out == free_out && err == free_err;
+      const bool refused = std::string_view(way.argument) == "--check" && status == 1 &&
+                           out.empty() && err == std::string("vornak-convert: ") + kRefusal;
+      EXPECT_TRUE(as_free || refused || status == kLoaderRefused)
+          << "ulimit -v " << limit << ": status " << status << ", stderr '" << err << "'";
+    }
   }
 }
 
