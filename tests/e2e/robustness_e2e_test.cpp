@@ -171,11 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Robustness, EndSignalTest,
 // moment of the run: the reader gets a prefix of the listing, never a byte twice, whether the
 // signal comes while a write into the pipe waits or between two of them.
 TEST(EndSignalOnAPipeTest, ReaderGetsAPrefixOfTheListingAndNoByteTwice) {
-  ScratchDirectory whole;
-  write_file(whole / "VORNAK.IDX", made_up_index(60000));
-  RunResult complete = run_program_in(whole);
-  ASSERT_EQ(complete.exit_status, 0);
-  const std::string expected = after_title(*complete.listing);
+  const std::optional<std::string> complete = complete_listing_of(made_up_index(60000));
+  ASSERT_TRUE(complete.has_value());
+  const std::string& expected = *complete;
 
   IgnoredBrokenPipe ignored;
   for (int delay_ms : {3, 20, 60}) {
@@ -216,11 +214,9 @@ TEST(EndSignalOnAPipeTest, ReaderGetsAPrefixOfTheListingAndNoByteTwice) {
 class EndSignalWithAStoppedReaderTest : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(EndSignalWithAStoppedReaderTest, TheSignalEndsTheProgramAndTheReaderHasAPrefix) {
-  ScratchDirectory whole;
-  write_file(whole / "VORNAK.IDX", made_up_index(60000));
-  RunResult complete = run_program_in(whole);
-  ASSERT_EQ(complete.exit_status, 0);
-  const std::string expected = after_title(*complete.listing);
+  const std::optional<std::string> complete = complete_listing_of(made_up_index(60000));
+  ASSERT_TRUE(complete.has_value());
+  const std::string& expected = *complete;
 
   IgnoredBrokenPipe ignored;
   ScratchDirectory dir;

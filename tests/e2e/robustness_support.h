@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,16 @@ inline std::string made_up_index(long records) {
 inline std::string after_title(const std::string& listing) {
   std::size_t end = listing.find("\r\n");
   return end == std::string::npos ? std::string() : listing.substr(end + 2);
+}
+
+// The listing, without its title line, of a run of `index` to its normal end; none when the
+// run did not end so.
+inline std::optional<std::string> complete_listing_of(const std::string& index) {
+  ScratchDirectory whole;
+  write_file(whole / "VORNAK.IDX", index);
+  RunResult complete = run_program_in(whole);
+  if (complete.exit_status != 0 || !complete.listing) return std::nullopt;
+  return after_title(*complete.listing);
 }
 
 struct ChildSetup {
