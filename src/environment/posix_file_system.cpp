@@ -133,8 +133,11 @@ Opening PosixFileSystem::create_for_writing(const std::string& name) {
     ::close(fd);
     return Opening(-EACCES, real_name, "is the index itself");
   }
-  // Only a regular file has bytes to empty; a pipe or a device is written as it is.
-  if (err == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) err = errno;
+  // Only a regular file has bytes to empty; a pipe or a device is written as it is. An empty
+  // file is left alone: on ext4 a truncation makes the close wait for the whole listing's
+  // writeback to start (its guard for files rewritten in place), a sixth of the run's time.
+  if (err == 0 && S_ISREG(info.st_mode) && info.st_size != 0 && ::ftruncate(fd, 0) != 0)
+    err = errno;
   if (err != 0) {
     ::close(fd);
     return Opening(-err, real_name);

@@ -110,6 +110,21 @@ TEST(SourceDateEpochTest, TheTitleTakesItsUtcDate) {
   }
 }
 
+// An older listing is emptied before the new one is written, whatever it held; an empty one is
+// written as it stands.
+TEST(ListingReplacementTest, TheOldListingLeavesNoByteBehind) {
+  for (const std::string& old : {std::string(), std::string(10000, 'x')}) {
+    SCOPED_TRACE(old.size());
+    ScratchDirectory dir;
+    write_file(dir / "VORNAK.IDX", "A,X,F1,0,1,8,1,d1\r\n");
+    write_file(dir / "VORNAK.LST", old);
+    std::time_t before = std::time(nullptr);
+    RunResult run = run_program_in(dir);
+    EXPECT_EQ(run.exit_status, 0);
+    expect_listing(run, before, heading("A", "X") + entry("F1", 'B', "1", "1", "d1"));
+  }
+}
+
 TEST(ProgramFailureTest, EndOfDataInsideARecordKeepsThePartialListing) {
   ScratchDirectory dir;
   write_file(dir / "VORNAK.IDX", "P,D,F,0,6,8,870102,done\r\nP,D,G,0,7");
