@@ -13,39 +13,24 @@ constexpr int terminal_colour(int palette) {
 }
 
 void append_rendition(std::string& out, std::uint8_t attribute, bool colours) {
-  const bool blink = (attribute & 0x80) != 0;
+  const int colour = attribute & 0x7F;
+  out += "\x1b[0";
   // The program's everyday colours, light grey on black, are the terminal's own: a light theme
-  // keeps its look. Without colours every cell is drawn so, only blinking kept.
-  if (!colours || (attribute & 0x7F) == 0x07) {
-    out += blink ? "\x1b[0;5m" : "\x1b[0m";
-    return;
+  // keeps its look. Without colours every cell is drawn so, only blinking kept. Bright white on
+  // black, the title's colours, is the terminal's own bold foreground on its own background: no
+  // fixed white-on-black strip on a light theme.
+  if (colours && colour == 0x0F) {
+    out += ";1";
+  } else if (colours && colour != 0x07) {
+    const int foreground = attribute & 0x0F;
+    const int foreground_code = (foreground < 8 ? 30 : 90) + terminal_colour(foreground & 7);
+    out += ';';
+    out += static_cast<char>('0' + foreground_code / 10);
+    out += static_cast<char>('0' + foreground_code % 10);
+    out += ";4";
+    out += static_cast<char>('0' + terminal_colour(attribute >> 4 & 7));
   }
-  // Bright white on black, the title's colours, is the terminal's own bold foreground on its own
-  // background: no fixed white-on-black strip on a light theme.
-  if ((attribute & 0x7F) == 0x0F) {
-    out += blink ? "\x1b[0;1;5m" : "\x1b[0;1m";
-    return;
-  }
-  int foreground = attribute & 0x0F;
-  int foreground_code =
-      foreground < 8 ? 30 + terminal_colour(foreground) : 90 + terminal_colour(foreground - 8);
-  int background_code = 40 + terminal_colour(attribute >> 4 & 7);
-  char text[16] = {'\x1b',
-                   '[',
-                   '0',
-                   ';',
-                   static_cast<char>('0' + foreground_code / 10),
-                   static_cast<char>('0' + foreground_code % 10),
-                   ';',
-                   '4',
-                   static_cast<char>('0' + background_code % 10)};
-  std::size_t length = 9;
-  if (blink) {
-    text[length++] = ';';
-    text[length++] = '5';
-  }
-  text[length++] = 'm';
-  out.append(text, length);
+  out += (attribute & 0x80) != 0 ? ";5m" : "m";
 }
 
 bool row_is_blank(const Grid& grid, int row) {

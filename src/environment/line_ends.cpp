@@ -36,5 +36,4 @@ std::uint64_t line_ends_among(const char* part, std::size_t count) {
   return ends;
 }
 
-
 }  // namespace vornak
