@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 #include "conversion/driver.h"
@@ -126,36 +127,27 @@ void IndexFindings::number(std::uint64_t byte, std::string_view name, float valu
   }
 }
 
-void IndexFindings::irregular(const RecordShape& shape) {
+void IndexFindings::record_cut(const RecordShape& shape) {
   if (shape.irregularity == Irregularity::none) return;
   ++irregular_[static_cast<std::size_t>(shape.irregularity)];
   finding(shape.first_byte, irregularity_words(shape.irregularity));
 }
 
-void IndexFindings::record_cut(const RecordShape& shape) {
-  irregular(shape);
-}
-
 void IndexFindings::record_read(const IndexRecord& record, const RecordShape& shape) {
   const std::uint64_t byte = shape.first_byte;
-  irregular(shape);
-  if (shape.numberless_fields != 0) {
-    for (int field = 3; field < 7; ++field)
-      if ((shape.numberless_fields >> field & 1) != 0) {
-        ++notices_[no_number];
-        finding(byte, kNoNumber[field - 3]);
-      }
-  }
+  record_cut(shape);
+  for (int field = 3; field < 7; ++field)
+    if ((shape.numberless_fields >> field & 1) != 0) {
+      ++notices_[no_number];
+      finding(byte, kNoNumber[field - 3]);
+    }
   number(byte, "length", record.length);
   number(byte, "date", record.date);
   if (record.file_name.size() >= static_cast<std::size_t>(kTypeLetterColumn)) {
     ++notices_[wide_name];
-    char digits[20];
-    finding(
-        byte, "the file name is ",
-        std::string(digits,
-                    std::to_chars(digits, digits + sizeof digits, record.file_name.size()).ptr) +
-            " bytes, wider than its column: the entry takes two lines");
+    finding(byte, "the file name is ",
+            std::to_string(record.file_name.size()) +
+                " bytes, wider than its column: the entry takes two lines");
   }
 }
 
@@ -178,8 +170,7 @@ std::uint64_t IndexFindings::finish(std::uint64_t records, std::uint64_t heading
     }
     return list;
   };
-  std::uint64_t irregular = 0;
-  for (std::uint64_t count : irregular_) irregular += count;
+  const std::uint64_t irregular = std::accumulate(irregular_.begin(), irregular_.end(), 0ULL);
   std::string kinds;
   if (irregular != 0)
     kinds = with_thousands(irregular) +
@@ -191,11 +182,8 @@ std::uint64_t IndexFindings::finish(std::uint64_t records, std::uint64_t heading
   pending_ += name_ + ": " + with_thousands(records) + (records == 1 ? " record" : " records") +
               " read, " + with_thousands(headings) + (headings == 1 ? " heading" : " headings") +
               "; findings: " + (kinds.empty() ? "none" : kinds);
-  if (fault)
-    pending_ += "; a conversion ends in error " + std::to_string(fault->number);
-  else
-    pending_ += "; the index converts to the end";
-  pending_ += '\n';
+  pending_ += fault ? "; a conversion ends in error " + std::to_string(fault->number) + "\n"
+                    : std::string("; the index converts to the end\n");
   flush();
   return found;
 }

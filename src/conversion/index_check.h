@@ -55,7 +55,6 @@ class IndexFindings {
 
  private:
   void finding(std::uint64_t byte, std::string_view what, std::string_view more = {});
-  void irregular(const RecordShape& shape);
   void number(std::uint64_t byte, std::string_view name, float value);
   void flush();
 
