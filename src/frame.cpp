@@ -14,17 +14,14 @@ bool pass_start_up_checks(std::size_t working_memory) {
   return true;
 }
 
-void report_error(Console& console, const RunError& error) {
-  console.set_attribute(7);
-  console.new_line();
-  console.put_text(error_report_text(error));
-}
-
 int run_to_the_end(Console& console, ChannelSet& channels, const std::function<void()>& program,
                    std::optional<RunError>* ended_by) {
   int status = 0;
+  // The error's report goes on a line of its own below the screen's text, in colour 7.
   auto end_with = [&](const RunError& error) {
-    report_error(console, error);
+    console.set_attribute(7);
+    console.new_line();
+    console.put_text(error_report_text(error));
     status = error.number;
     if (ended_by != nullptr) *ended_by = error;
   };
