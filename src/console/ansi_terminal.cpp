@@ -33,12 +33,6 @@ void append_rendition(std::string& out, std::uint8_t attribute, bool colours) {
   out += (attribute & 0x80) != 0 ? ";5m" : "m";
 }
 
-bool row_is_blank(const Grid& grid, int row) {
-  const Cell* cells = grid.row(row);
-  return std::all_of(cells, cells + Grid::kColumns,
-                     [](const Cell& cell) { return cell.character == ' ' || cell.character == 0; });
-}
-
 }  // namespace
 
 std::string graphic_rendition(std::uint8_t attribute, bool colours) {
@@ -151,7 +145,7 @@ void AnsiTerminal::finish(const Grid& grid, int cursor_row, int cursor_column) {
   out_ += "\x1b[0m";
   move_cursor(std::min(cursor_row, shown_rows_), cursor_column);
   // What comes after the run (the shell's prompt, a diagnostic) starts on a line of its own.
-  if (cursor_column > 1 || !row_is_blank(grid, cursor_row)) out_ += "\r\n";
+  if (cursor_column > 1 || grid.text_width(cursor_row) != 0) out_ += "\r\n";
   out_ += "\x1b[?25h";
   port_->write(out_);
   out_.clear();

@@ -21,6 +21,14 @@ class Grid {
   const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
   Cell* row(int row) { return cells_[row - 1].data(); }
   const Cell* row(int row) const { return cells_[row - 1].data(); }
+  // The columns of `row` up to its last one that shows more than a blank (codes 0 and 32).
+  int text_width(int row) const {
+    const Cell* cells = this->row(row);
+    int width = kColumns;
+    while (width > 0 && (cells[width - 1].character == ' ' || cells[width - 1].character == 0))
+      --width;
+    return width;
+  }
 
  private:
   std::array<std::array<Cell, kColumns>, kRows> cells_{};

@@ -14,12 +14,8 @@ bool LineCounter::fill() {
   if (handle_ < 0) {
     handle_ = files_.open_for_reading(name_).handle;
     block_ = std::make_unique<char[]>(kBlock + kLineEndsSlack);
-    if (handle_ < 0) {
-      failed_ = true;
-      return false;
-    }
   }
-  long got = files_.read(handle_, block_.get(), kBlock);
+  const long got = handle_ < 0 ? 0 : files_.read(handle_, block_.get(), kBlock);
   if (got <= 0) {
     failed_ = true;
     return false;
