@@ -87,7 +87,9 @@ IndexFindings::IndexFindings(FileSystem& files, std::string index_name, Findings
 
 IndexFindings::~IndexFindings() = default;
 
-void IndexFindings::finding(std::uint64_t byte, std::string_view what, std::string_view more) {
+void IndexFindings::finding(std::uint64_t& kind_count, std::uint64_t byte, std::string_view what,
+                            std::string_view more) {
+  ++kind_count;
   // Appended in place: a damaged index can have a finding in every record.
   auto append_number = [this](std::uint64_t number) {
     char digits[20];
@@ -114,13 +116,11 @@ void IndexFindings::number(std::uint64_t byte, std::string_view name, float valu
   const double whole = std::round(static_cast<double>(value));
   if (!std::isfinite(value) ||
       std::fabs(whole) >= (negative ? kTooWideForThePlaces / 10 : kTooWideForThePlaces)) {
-    ++notices_[percent_form];
-    finding(byte,
+    finding(notices_[percent_form], byte,
             "the " + std::string(name) + " does not fit its seven places: the listing shows %",
             number_words(value));
   } else if (whole != static_cast<double>(value)) [[unlikely]] {
-    ++notices_[rounded];
-    finding(byte,
+    finding(notices_[rounded], byte,
             "the " + std::string(name) + " " + number_words(value) +
                 " is not whole: the listing shows it rounded to " + (negative ? "-" : ""),
             std::to_string(static_cast<long long>(std::fabs(whole))));
@@ -129,26 +129,22 @@ void IndexFindings::number(std::uint64_t byte, std::string_view name, float valu
 
 void IndexFindings::record_cut(const RecordShape& shape) {
   if (shape.irregularity == Irregularity::none) return;
-  ++irregular_[static_cast<std::size_t>(shape.irregularity)];
-  finding(shape.first_byte, irregularity_words(shape.irregularity));
+  finding(irregular_[static_cast<std::size_t>(shape.irregularity)], shape.first_byte,
+          irregularity_words(shape.irregularity));
 }
 
 void IndexFindings::record_read(const IndexRecord& record, const RecordShape& shape) {
   const std::uint64_t byte = shape.first_byte;
   record_cut(shape);
   for (int field = 3; field < 7; ++field)
-    if ((shape.numberless_fields >> field & 1) != 0) {
-      ++notices_[no_number];
-      finding(byte, kNoNumber[field - 3]);
-    }
+    if ((shape.numberless_fields >> field & 1) != 0)
+      finding(notices_[no_number], byte, kNoNumber[field - 3]);
   number(byte, "length", record.length);
   number(byte, "date", record.date);
-  if (record.file_name.size() >= static_cast<std::size_t>(kTypeLetterColumn)) {
-    ++notices_[wide_name];
-    finding(byte, "the file name is ",
+  if (record.file_name.size() >= static_cast<std::size_t>(kTypeLetterColumn))
+    finding(notices_[wide_name], byte, "the file name is ",
             std::to_string(record.file_name.size()) +
                 " bytes, wider than its column: the entry takes two lines");
-  }
 }
 
 void IndexFindings::flush() {

@@ -54,7 +54,9 @@ class IndexFindings {
                        const std::optional<RunError>& fault);
 
  private:
-  void finding(std::uint64_t byte, std::string_view what, std::string_view more = {});
+  // A finding of the kind counted in `kind_count`.
+  void finding(std::uint64_t& kind_count, std::uint64_t byte, std::string_view what,
+               std::string_view more = {});
   void number(std::uint64_t byte, std::string_view name, float value);
   void flush();
 
