@@ -39,7 +39,6 @@ class AnsiTerminal final : public Terminal {
   AnsiTerminal& operator=(const AnsiTerminal&) = delete;
 
   void stored(const Grid& grid, int row, int first_column, int count) override;
-  void leaving_row(const Grid&, int, bool) override {}
   void scrolled(const Grid& grid) override;
   void cleared(const Grid& grid) override;
   void beep() override { ++beeps_; }

@@ -85,8 +85,6 @@ IndexFindings::IndexFindings(FileSystem& files, std::string index_name, Findings
       name_(std::move(index_name)),
       output_(std::move(output)) {}
 
-IndexFindings::~IndexFindings() = default;
-
 void IndexFindings::finding(std::uint64_t& kind_count, std::uint64_t byte, std::string_view what,
                             std::string_view more) {
   ++kind_count;

@@ -40,7 +40,6 @@ class IndexFindings {
   enum Notice : std::uint8_t { percent_form, rounded, wide_name, no_number, kNotices };
 
   IndexFindings(FileSystem& files, std::string index_name, FindingsOutput output);
-  ~IndexFindings();
   IndexFindings(const IndexFindings&) = delete;
   IndexFindings& operator=(const IndexFindings&) = delete;
 

@@ -25,11 +25,6 @@ bool LineCounter::fill() {
   return true;
 }
 
-int LineCounter::peek() {
-  if (at_ == size_ && !fill()) return -1;
-  return static_cast<unsigned char>(block_[at_]);
-}
-
 std::uint64_t LineCounter::line_of(std::uint64_t byte) {
   if (byte == 0) return 0;
   // Counts the bytes before the one asked for, a block's part at a time.
@@ -44,7 +39,8 @@ std::uint64_t LineCounter::line_of(std::uint64_t byte) {
     at_ += count;
     counted_ += count;
   }
-  const bool cr_ends_a_line = cr_last_ && peek() != '\n';
+  // A CR last ends a line unless the next byte, if there is one, is an LF.
+  const bool cr_ends_a_line = cr_last_ && !((at_ < size_ || fill()) && block_[at_] == '\n');
   return line_ends_ + (cr_ends_a_line ? 1 : 0) + 1;
 }
 

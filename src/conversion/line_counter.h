@@ -27,7 +27,6 @@ class LineCounter {
  private:
   static constexpr std::size_t kBlock = 64 * 1024;
   bool fill();
-  int peek();
 
   FileSystem& files_;
   std::string name_;

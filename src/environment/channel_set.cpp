@@ -39,7 +39,7 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
   // Append, random and binary access are never used by this program and are left out.
   if (letter != 'I' && letter != 'O') raise_error(errors::channel_not_open_that_way);
 
-  std::string file_name(name.substr(0, std::min(name.size(), kMaxNameLength)));
+  std::string file_name(name.substr(0, kMaxNameLength));
   if (file_name.empty()) raise_error(errors::empty_file_name);
   for (char& c : file_name) c = ascii_upper(c);
 

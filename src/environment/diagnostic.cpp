@@ -55,11 +55,6 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
-// True when a refusal of the system may have become the error: at an opening, or at a creation.
-bool refusal_became(int err, int number) {
-  return error_for_errno(err) == number || error_for_creating(err) == number;
-}
-
 }  // namespace
 
 void note_index_fault(std::uint64_t byte, std::string_view what) {
@@ -179,8 +174,10 @@ std::string reason_for(const RunError& error) {
               line_and_byte(noted.first_irregular_byte) + ", " + noted.first_irregular_what;
     return body;
   }
+  // A refusal of the system that may have become the error: at an opening, or at a creation.
   for (const Refusal& refusal : noted.refusals)
-    if (refusal_became(refusal.err, error.number))
+    if (error_for_errno(refusal.err) == error.number ||
+        error_for_creating(refusal.err) == error.number)
       return refusal.file_name + ": " +
              (refusal.reason.empty() ? std::strerror(refusal.err) : refusal.reason);
   return std::string(error_meaning(error.number));
