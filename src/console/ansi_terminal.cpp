@@ -12,6 +12,12 @@ constexpr int terminal_colour(int palette) {
   return (palette & 1) << 2 | (palette & 2) | (palette & 4) >> 2;
 }
 
+// A number below 100, in decimal.
+void append_number(std::string& out, int value) {
+  if (value >= 10) out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
 void append_rendition(std::string& out, std::uint8_t attribute, bool colours) {
   const int colour = attribute & 0x7F;
   out += "\x1b[0";
@@ -25,10 +31,9 @@ void append_rendition(std::string& out, std::uint8_t attribute, bool colours) {
     const int foreground = attribute & 0x0F;
     const int foreground_code = (foreground < 8 ? 30 : 90) + terminal_colour(foreground & 7);
     out += ';';
-    out += static_cast<char>('0' + foreground_code / 10);
-    out += static_cast<char>('0' + foreground_code % 10);
+    append_number(out, foreground_code);
     out += ";4";
-    out += static_cast<char>('0' + terminal_colour(attribute >> 4 & 7));
+    append_number(out, terminal_colour(attribute >> 4 & 7));
   }
   out += (attribute & 0x80) != 0 ? ";5m" : "m";
 }
@@ -123,17 +128,12 @@ void AnsiTerminal::draw(const Grid& grid, int row, int first_column, int last_co
 void AnsiTerminal::move_cursor(int row, int column) {
   if (row == at_row_ && column == at_column_) return;
   out_ += "\x1b[";
-  append_number(row);
+  append_number(out_, row);
   out_ += ';';
-  append_number(column);
+  append_number(out_, column);
   out_ += 'H';
   at_row_ = row;
   at_column_ = column;
-}
-
-void AnsiTerminal::append_number(int value) {
-  if (value >= 10) out_ += static_cast<char>('0' + value / 10);
-  out_ += static_cast<char>('0' + value % 10);
 }
 
 void AnsiTerminal::finish(const Grid& grid, int cursor_row, int cursor_column) {

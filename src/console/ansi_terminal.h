@@ -51,7 +51,6 @@ class AnsiTerminal final : public Terminal {
   void mark(int row, int first_column, int last_column);
   void draw(const Grid& grid, int row, int first_column, int last_column);
   void move_cursor(int row, int column);
-  void append_number(int value);
 
   std::unique_ptr<TerminalPort> port_;
   int shown_rows_;
