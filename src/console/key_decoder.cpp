@@ -77,8 +77,7 @@ KeyDecoder::Step KeyDecoder::feed(std::uint8_t byte) {
 }
 
 int KeyDecoder::cut_short() {
-  bool lone_escape = state_ == State::escape;
-  finish(lone_escape ? kEscape : 0);
+  finish(state_ == State::escape ? kEscape : 0);  // Escape alone is a key
   return key_;
 }
 

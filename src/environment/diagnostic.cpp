@@ -129,12 +129,13 @@ bool may_read_again(const std::string& file_name) {
   return ::stat(file_name.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
 
+namespace {
+
+// The error number's meaning in words, for a report without a file to name.
 std::string_view error_meaning(int number) {
   const ErrorEntry* entry = find_error(number);
   return entry != nullptr ? entry->meaning : "an unexpected error";
 }
-
-namespace {
 
 // "line N (byte M)", or "byte M" when the line cannot be counted; "line N" alone without
 // `with_byte`.
@@ -229,10 +230,7 @@ std::string screen_fault_line() {
 
 void write_diagnostics(const RunError* error) {
   std::string text = screen_fault_line();
-  if (error != nullptr)
-    text += diagnostic_line(*error);
-  else
-    text += irregular_records_line();
+  text += error != nullptr ? diagnostic_line(*error) : irregular_records_line();
   write_all(STDERR_FILENO, text, AfterWrite::end_if_signalled);  // nothing more to do if it fails
 }
 
