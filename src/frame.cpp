@@ -14,35 +14,29 @@ bool pass_start_up_checks(std::size_t working_memory) {
   return true;
 }
 
-void report_error(Console& console, const RunError& error) {
-  console.set_attribute(7);
-  console.new_line();
-  console.put_text(error_report_text(error));
-}
-
 int run_to_the_end(Console& console, ChannelSet& channels, const std::function<void()>& program,
                    std::optional<RunError>* ended_by) {
   int status = 0;
-  auto end_with = [&](const RunError& error) {
-    report_error(console, error);
-    status = error.number;
-    if (ended_by != nullptr) *ended_by = error;
-  };
-  // What the listing holds was made before the error: a refusal to take it came first.
-  auto first_fault = [&](const RunError& error) {
+  auto end_with = [&](RunError error) {
+    // What the listing holds was made before the error: a refusal to take it came first.
     try {
       channels.flush_outputs();
     } catch (const RunError& write_error) {
-      return write_error;
+      error = write_error;
     }
-    return error;
+    // The report goes on a line of its own below the screen's text, in colour 7.
+    console.set_attribute(7);
+    console.new_line();
+    console.put_text(error_report_text(error));
+    status = error.number;
+    if (ended_by != nullptr) *ended_by = error;
   };
   try {
     program();
   } catch (const RunError& error) {
-    end_with(first_fault(error));
+    end_with(error);
   } catch (const std::bad_alloc&) {
-    end_with(first_fault(run_error(errors::out_of_memory)));
+    end_with(run_error(errors::out_of_memory));
   }
   channels.close_all_channels();
   console.finish();

@@ -32,14 +32,10 @@ inline constexpr std::size_t kWorkingMemory =
 // included, so a refusal never has to find memory for its own report.
 bool pass_start_up_checks(std::size_t working_memory = kWorkingMemory);
 
-// The error's report on a line of its own below the screen's text, in colour 7 (error_report_text
-// gives its words).
-void report_error(Console& console, const RunError& error);
-
 // Runs `program` and ends the run: after a normal end, or after the report of the error that
-// ended it, every channel is closed and the console is given back. Returns the exit status: 0
-// after a normal end, the error number after an error report. The error, if any, is left in
-// `ended_by`.
+// ended it (on a line of its own below the screen's text, in colour 7), every channel is closed
+// and the console is given back. Returns the exit status: 0 after a normal end, the error number
+// after an error report. The error, if any, is left in `ended_by`.
 int run_to_the_end(Console& console, ChannelSet& channels, const std::function<void()>& program,
                    std::optional<RunError>* ended_by = nullptr);
 

@@ -137,12 +137,6 @@ void refuse_for_memory(bool on_standard_output) {
   write_pieces(STDERR_FILENO, {vornak::kProgramName, ": ", vornak::kTooBigMessage, "\n"});
 }
 
-// What the screen could not show, and the error that ended the run, on standard error.
-void end_with_diagnostics(const vornak::Console& console, const vornak::RunError* error) {
-  if (int fault = console.screen_fault()) vornak::note_screen_fault(fault);
-  vornak::write_diagnostics(error);
-}
-
 // The check alone: no screen, no key, no listing; the findings on standard output.
 int check_only() {
   vornak::PosixFileSystem files;
@@ -155,21 +149,17 @@ int check_only() {
 
 int main(int argc, char** argv) {
   using namespace vornak;
-  if (argc == 2 && std::string_view(argv[1]) == "--check") {
-    keep_standard_descriptors_open();
-    if (!pass_start_up_checks()) {
-      refuse_for_memory(false);
-      return kRefusedStatus;
-    }
-    return check_only();
-  }
-  if (std::optional<int> status = answer_arguments(argc, argv)) return *status;
+  // A lone --check is a way of running, with no end signals of its own to catch.
+  const bool check = argc == 2 && std::string_view(argv[1]) == "--check";
+  const std::optional<int> answered = check ? std::nullopt : answer_arguments(argc, argv);
+  if (answered) return *answered;
   keep_standard_descriptors_open();
-  install_end_signal_handlers();
+  if (!check) install_end_signal_handlers();
   if (!pass_start_up_checks()) {
-    refuse_for_memory(true);
+    refuse_for_memory(!check);
     return kRefusedStatus;
   }
+  if (check) return check_only();
 
   auto terminal = open_process_terminal();
   Console console(*terminal);
@@ -185,7 +175,9 @@ int main(int argc, char** argv) {
         run_conversion(console, channels, writer);
       },
       &ended_by);
-  end_with_diagnostics(console, ended_by ? &*ended_by : nullptr);
+  // What the screen could not show, and the error that ended the run, on standard error.
+  if (int fault = console.screen_fault()) note_screen_fault(fault);
+  write_diagnostics(ended_by ? &*ended_by : nullptr);
   end_run_if_signalled();  // one that came as the run ended still ends the process
   return status;
 }

@@ -12,46 +12,30 @@ constexpr int terminal_colour(int palette) {
   return (palette & 1) << 2 | (palette & 2) | (palette & 4) >> 2;
 }
 
-void append_rendition(std::string& out, std::uint8_t attribute, bool colours) {
-  const bool blink = (attribute & 0x80) != 0;
-  // The program's everyday colours, light grey on black, are the terminal's own: a light theme
-  // keeps its look. Without colours every cell is drawn so, only blinking kept.
-  if (!colours || (attribute & 0x7F) == 0x07) {
-    out += blink ? "\x1b[0;5m" : "\x1b[0m";
-    return;
-  }
-  // Bright white on black, the title's colours, is the terminal's own bold foreground on its own
-  // background: no fixed white-on-black strip on a light theme.
-  if ((attribute & 0x7F) == 0x0F) {
-    out += blink ? "\x1b[0;1;5m" : "\x1b[0;1m";
-    return;
-  }
-  int foreground = attribute & 0x0F;
-  int foreground_code =
-      foreground < 8 ? 30 + terminal_colour(foreground) : 90 + terminal_colour(foreground - 8);
-  int background_code = 40 + terminal_colour(attribute >> 4 & 7);
-  char text[16] = {'\x1b',
-                   '[',
-                   '0',
-                   ';',
-                   static_cast<char>('0' + foreground_code / 10),
-                   static_cast<char>('0' + foreground_code % 10),
-                   ';',
-                   '4',
-                   static_cast<char>('0' + background_code % 10)};
-  std::size_t length = 9;
-  if (blink) {
-    text[length++] = ';';
-    text[length++] = '5';
-  }
-  text[length++] = 'm';
-  out.append(text, length);
+// A number below 100, in decimal.
+void append_number(std::string& out, int value) {
+  if (value >= 10) out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
 }
 
-bool row_is_blank(const Grid& grid, int row) {
-  const Cell* cells = grid.row(row);
-  return std::all_of(cells, cells + Grid::kColumns,
-                     [](const Cell& cell) { return cell.character == ' ' || cell.character == 0; });
+void append_rendition(std::string& out, std::uint8_t attribute, bool colours) {
+  const int colour = attribute & 0x7F;
+  out += "\x1b[0";
+  // The program's everyday colours, light grey on black, are the terminal's own: a light theme
+  // keeps its look. Without colours every cell is drawn so, only blinking kept. Bright white on
+  // black, the title's colours, is the terminal's own bold foreground on its own background: no
+  // fixed white-on-black strip on a light theme.
+  if (colours && colour == 0x0F) {
+    out += ";1";
+  } else if (colours && colour != 0x07) {
+    const int foreground = attribute & 0x0F;
+    const int foreground_code = (foreground < 8 ? 30 : 90) + terminal_colour(foreground & 7);
+    out += ';';
+    append_number(out, foreground_code);
+    out += ";4";
+    append_number(out, terminal_colour(attribute >> 4 & 7));
+  }
+  out += (attribute & 0x80) != 0 ? ";5m" : "m";
 }
 
 }  // namespace
@@ -144,17 +128,12 @@ void AnsiTerminal::draw(const Grid& grid, int row, int first_column, int last_co
 void AnsiTerminal::move_cursor(int row, int column) {
   if (row == at_row_ && column == at_column_) return;
   out_ += "\x1b[";
-  append_number(row);
+  append_number(out_, row);
   out_ += ';';
-  append_number(column);
+  append_number(out_, column);
   out_ += 'H';
   at_row_ = row;
   at_column_ = column;
-}
-
-void AnsiTerminal::append_number(int value) {
-  if (value >= 10) out_ += static_cast<char>('0' + value / 10);
-  out_ += static_cast<char>('0' + value % 10);
 }
 
 void AnsiTerminal::finish(const Grid& grid, int cursor_row, int cursor_column) {
@@ -166,7 +145,7 @@ void AnsiTerminal::finish(const Grid& grid, int cursor_row, int cursor_column) {
   out_ += "\x1b[0m";
   move_cursor(std::min(cursor_row, shown_rows_), cursor_column);
   // What comes after the run (the shell's prompt, a diagnostic) starts on a line of its own.
-  if (cursor_column > 1 || !row_is_blank(grid, cursor_row)) out_ += "\r\n";
+  if (cursor_column > 1 || grid.text_width(cursor_row) != 0) out_ += "\r\n";
   out_ += "\x1b[?25h";
   port_->write(out_);
   out_.clear();

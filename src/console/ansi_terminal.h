@@ -39,7 +39,6 @@ class AnsiTerminal final : public Terminal {
   AnsiTerminal& operator=(const AnsiTerminal&) = delete;
 
   void stored(const Grid& grid, int row, int first_column, int count) override;
-  void leaving_row(const Grid&, int, bool) override {}
   void scrolled(const Grid& grid) override;
   void cleared(const Grid& grid) override;
   void beep() override { ++beeps_; }
@@ -52,7 +51,6 @@ class AnsiTerminal final : public Terminal {
   void mark(int row, int first_column, int last_column);
   void draw(const Grid& grid, int row, int first_column, int last_column);
   void move_cursor(int row, int column);
-  void append_number(int value);
 
   std::unique_ptr<TerminalPort> port_;
   int shown_rows_;

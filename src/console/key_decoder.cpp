@@ -17,59 +17,46 @@ KeyDecoder::Step KeyDecoder::finish(int key) {
   return Step::done;
 }
 
-KeyDecoder::Step KeyDecoder::start_utf8(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    remaining_ = 1;
-    code_point_ = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    remaining_ = 2;
-    code_point_ = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    remaining_ = 3;
-    code_point_ = lead & 0x07;
-  } else {
-    return finish(0);  // not a character's first byte
-  }
-  state_ = State::utf8;
+KeyDecoder::Step KeyDecoder::go_on(State next) {
+  state_ = next;
   return Step::more;
+}
+
+KeyDecoder::Step KeyDecoder::start_utf8(std::uint8_t lead) {
+  // How many bytes follow a character's first byte, by its range; none for any other byte.
+  const int following = lead >= 0xC2 && lead <= 0xDF   ? 1
+                        : lead >= 0xE0 && lead <= 0xEF ? 2
+                        : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                       : 0;
+  if (following == 0) return finish(0);
+  remaining_ = following;
+  code_point_ = lead & (0x3F >> following);
+  return go_on(State::utf8);
 }
 
 KeyDecoder::Step KeyDecoder::feed(std::uint8_t byte) {
   if (++length_ > kLongestSequence) return finish(0);
   switch (state_) {
     case State::start:
-      if (byte == kEscape) {
-        state_ = State::escape;
-        return Step::more;
-      }
+      if (byte == kEscape) return go_on(State::escape);
       // The Backspace key of most terminals sends DEL; the PC keyboard gives 8 for it.
       if (byte == kDelete) return finish(kBackspace);
       if (byte < 0x80) return finish(byte);
       return start_utf8(byte);
     case State::escape:
     case State::escape_escape:
-      if (byte == '[') {
-        state_ = State::csi_first;
-        return Step::more;
-      }
-      if (byte == 'O') {
-        state_ = State::ss3;
-        return Step::more;
-      }
-      if (byte == kEscape && state_ == State::escape) {  // Alt with a key that is a sequence
-        state_ = State::escape_escape;
-        return Step::more;
-      }
+      if (byte == '[') return go_on(State::csi_first);
+      if (byte == 'O') return go_on(State::ss3);
+      if (byte == kEscape && state_ == State::escape)  // Alt with a key that is a sequence
+        return go_on(State::escape_escape);
       if (byte >= 0x80) {  // Alt with a character typed as UTF-8
         alt_ = true;
         return start_utf8(byte);
       }
       return finish(0);  // Alt with a plain key
     case State::csi_first:
-      if (byte == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
-        state_ = State::linux_function;
-        return Step::more;
-      }
+      // The Linux console's F1 to F5: ESC [ [ A to E.
+      if (byte == '[') return go_on(State::linux_function);
       state_ = State::csi;
       [[fallthrough]];
     case State::csi:
@@ -90,8 +77,7 @@ KeyDecoder::Step KeyDecoder::feed(std::uint8_t byte) {
 }
 
 int KeyDecoder::cut_short() {
-  bool lone_escape = state_ == State::escape;
-  finish(lone_escape ? kEscape : 0);
+  finish(state_ == State::escape ? kEscape : 0);  // Escape alone is a key
   return key_;
 }
 

@@ -20,6 +20,7 @@ class KeyDecoder {
  private:
   enum class State { start, escape, escape_escape, csi_first, csi, linux_function, ss3, utf8 };
   Step finish(int key);
+  Step go_on(State next);  // the key goes on in state `next`
   Step start_utf8(std::uint8_t lead);
 
   static constexpr int kLongestSequence = 32;

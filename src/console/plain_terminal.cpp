@@ -30,12 +30,9 @@ void PlainTerminal::finish(const Grid& grid, int cursor_row, int) {
 
 void PlainTerminal::emit(const Grid& grid, int row) {
   const Cell* cells = grid.row(row);
-  int length = Grid::kColumns;
-  while (length > 0 && (cells[length - 1].character == ' ' || cells[length - 1].character == 0))
-    --length;
+  const int width = grid.text_width(row);
   line_.clear();
-  for (int column = 0; column < length; ++column)
-    line_ += glyph_for(cells[column].character).text();
+  for (int column = 0; column < width; ++column) line_ += glyph_for(cells[column].character).text();
   line_ += '\n';
   port_->write(line_);
   row_written_ = false;

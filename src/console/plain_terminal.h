@@ -19,12 +19,9 @@ class PlainTerminal final : public Terminal {
   PlainTerminal(const PlainTerminal&) = delete;
   PlainTerminal& operator=(const PlainTerminal&) = delete;
 
+  // A scroll or a clear shows nothing here, and a beep, with no control codes, rings no bell.
   void stored(const Grid&, int, int, int) override { row_written_ = true; }
   void leaving_row(const Grid& grid, int row, bool by_line_advance) override;
-  void scrolled(const Grid&) override {}
-  void cleared(const Grid&) override {}
-  void beep() override {}  // no control codes here, so no bell either
-  void operation_done(const Grid&, int, int) override {}
   int read_key(const Grid& grid, int cursor_row) override;
   void finish(const Grid& grid, int cursor_row, int cursor_column) override;
   int screen_fault() const override { return port_->write_fault(); }

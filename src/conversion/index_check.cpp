@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 #include "conversion/driver.h"
@@ -84,9 +85,9 @@ IndexFindings::IndexFindings(FileSystem& files, std::string index_name, Findings
       name_(std::move(index_name)),
       output_(std::move(output)) {}
 
-IndexFindings::~IndexFindings() = default;
-
-void IndexFindings::finding(std::uint64_t byte, std::string_view what, std::string_view more) {
+void IndexFindings::finding(std::uint64_t& kind_count, std::uint64_t byte, std::string_view what,
+                            std::string_view more) {
+  ++kind_count;
   // Appended in place: a damaged index can have a finding in every record.
   auto append_number = [this](std::uint64_t number) {
     char digits[20];
@@ -113,50 +114,35 @@ void IndexFindings::number(std::uint64_t byte, std::string_view name, float valu
   const double whole = std::round(static_cast<double>(value));
   if (!std::isfinite(value) ||
       std::fabs(whole) >= (negative ? kTooWideForThePlaces / 10 : kTooWideForThePlaces)) {
-    ++notices_[percent_form];
-    finding(byte,
+    finding(notices_[percent_form], byte,
             "the " + std::string(name) + " does not fit its seven places: the listing shows %",
             number_words(value));
   } else if (whole != static_cast<double>(value)) [[unlikely]] {
-    ++notices_[rounded];
-    finding(byte,
+    finding(notices_[rounded], byte,
             "the " + std::string(name) + " " + number_words(value) +
                 " is not whole: the listing shows it rounded to " + (negative ? "-" : ""),
             std::to_string(static_cast<long long>(std::fabs(whole))));
   }
 }
 
-void IndexFindings::irregular(const RecordShape& shape) {
-  if (shape.irregularity == Irregularity::none) return;
-  ++irregular_[static_cast<std::size_t>(shape.irregularity)];
-  finding(shape.first_byte, irregularity_words(shape.irregularity));
-}
-
 void IndexFindings::record_cut(const RecordShape& shape) {
-  irregular(shape);
+  if (shape.irregularity == Irregularity::none) return;
+  finding(irregular_[static_cast<std::size_t>(shape.irregularity)], shape.first_byte,
+          irregularity_words(shape.irregularity));
 }
 
 void IndexFindings::record_read(const IndexRecord& record, const RecordShape& shape) {
   const std::uint64_t byte = shape.first_byte;
-  irregular(shape);
-  if (shape.numberless_fields != 0) {
-    for (int field = 3; field < 7; ++field)
-      if ((shape.numberless_fields >> field & 1) != 0) {
-        ++notices_[no_number];
-        finding(byte, kNoNumber[field - 3]);
-      }
-  }
+  record_cut(shape);
+  for (int field = 3; field < 7; ++field)
+    if ((shape.numberless_fields >> field & 1) != 0)
+      finding(notices_[no_number], byte, kNoNumber[field - 3]);
   number(byte, "length", record.length);
   number(byte, "date", record.date);
-  if (record.file_name.size() >= static_cast<std::size_t>(kTypeLetterColumn)) {
-    ++notices_[wide_name];
-    char digits[20];
-    finding(
-        byte, "the file name is ",
-        std::string(digits,
-                    std::to_chars(digits, digits + sizeof digits, record.file_name.size()).ptr) +
-            " bytes, wider than its column: the entry takes two lines");
-  }
+  if (record.file_name.size() >= static_cast<std::size_t>(kTypeLetterColumn))
+    finding(notices_[wide_name], byte, "the file name is ",
+            std::to_string(record.file_name.size()) +
+                " bytes, wider than its column: the entry takes two lines");
 }
 
 void IndexFindings::flush() {
@@ -178,8 +164,7 @@ std::uint64_t IndexFindings::finish(std::uint64_t records, std::uint64_t heading
     }
     return list;
   };
-  std::uint64_t irregular = 0;
-  for (std::uint64_t count : irregular_) irregular += count;
+  const std::uint64_t irregular = std::accumulate(irregular_.begin(), irregular_.end(), 0ULL);
   std::string kinds;
   if (irregular != 0)
     kinds = with_thousands(irregular) +
@@ -191,11 +176,8 @@ std::uint64_t IndexFindings::finish(std::uint64_t records, std::uint64_t heading
   pending_ += name_ + ": " + with_thousands(records) + (records == 1 ? " record" : " records") +
               " read, " + with_thousands(headings) + (headings == 1 ? " heading" : " headings") +
               "; findings: " + (kinds.empty() ? "none" : kinds);
-  if (fault)
-    pending_ += "; a conversion ends in error " + std::to_string(fault->number);
-  else
-    pending_ += "; the index converts to the end";
-  pending_ += '\n';
+  pending_ += fault ? "; a conversion ends in error " + std::to_string(fault->number) + "\n"
+                    : std::string("; the index converts to the end\n");
   flush();
   return found;
 }

@@ -40,7 +40,6 @@ class IndexFindings {
   enum Notice : std::uint8_t { percent_form, rounded, wide_name, no_number, kNotices };
 
   IndexFindings(FileSystem& files, std::string index_name, FindingsOutput output);
-  ~IndexFindings();
   IndexFindings(const IndexFindings&) = delete;
   IndexFindings& operator=(const IndexFindings&) = delete;
 
@@ -54,8 +53,9 @@ class IndexFindings {
                        const std::optional<RunError>& fault);
 
  private:
-  void finding(std::uint64_t byte, std::string_view what, std::string_view more = {});
-  void irregular(const RecordShape& shape);
+  // A finding of the kind counted in `kind_count`.
+  void finding(std::uint64_t& kind_count, std::uint64_t byte, std::string_view what,
+               std::string_view more = {});
   void number(std::uint64_t byte, std::string_view name, float value);
   void flush();
 

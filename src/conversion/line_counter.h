@@ -26,9 +26,7 @@ class LineCounter {
 
  private:
   static constexpr std::size_t kBlock = 64 * 1024;
-  static constexpr std::size_t kSlack = 32;  // the 16-byte loads' reach past the data
   bool fill();
-  int peek();
 
   FileSystem& files_;
   std::string name_;

@@ -35,12 +35,11 @@ std::unique_ptr<ChannelSet::Open> ChannelSet::take(std::size_t at) {
 
 void ChannelSet::open_channel(int number, std::string_view name, std::string_view mode_text,
                               int /*record_length*/) {
-  if (mode_text.empty()) raise_error(errors::channel_not_open_that_way);
-  char letter = ascii_upper(mode_text[0]);
+  const char letter = mode_text.empty() ? '\0' : ascii_upper(mode_text[0]);
   // Append, random and binary access are never used by this program and are left out.
   if (letter != 'I' && letter != 'O') raise_error(errors::channel_not_open_that_way);
 
-  std::string file_name(name.substr(0, std::min(name.size(), kMaxNameLength)));
+  std::string file_name(name.substr(0, kMaxNameLength));
   if (file_name.empty()) raise_error(errors::empty_file_name);
   for (char& c : file_name) c = ascii_upper(c);
 

@@ -37,20 +37,9 @@ class ChannelSet {
 
   void open_channel(int number, std::string_view name, std::string_view mode_text,
                     int record_length);
-  // The channel with this number, open for input (else error 54).
-  InputChannel& input(int number) {
-    Open* channel = find(number);
-    if (channel == nullptr || channel->input == nullptr) [[unlikely]]
-      not_open_that_way();
-    return *channel->input;
-  }
-  // The channel with this number, open for output (else error 54).
-  OutputChannel& output(int number) {
-    Open* channel = find(number);
-    if (channel == nullptr || channel->output == nullptr) [[unlikely]]
-      not_open_that_way();
-    return *channel->output;
-  }
+  // The channel with this number, open for input or for output (else error 54).
+  InputChannel& input(int number) { return opened(number, &Open::input); }
+  OutputChannel& output(int number) { return opened(number, &Open::output); }
 
   bool at_end_of_data(int number) { return input(number).at_end_of_data(); }
   void write_text(int number, std::string_view bytes) { output(number).write_text(bytes); }
@@ -84,6 +73,13 @@ class ChannelSet {
     for (const auto& channel : open_)
       if (channel->number == n) return channel.get();
     return nullptr;
+  }
+  template <class Channel>
+  Channel& opened(int number, std::unique_ptr<Channel> Open::*way) {
+    Open* channel = find(number);
+    if (channel == nullptr || channel->*way == nullptr) [[unlikely]]
+      not_open_that_way();
+    return *(channel->*way);
   }
   [[noreturn]] static void not_open_that_way();
   std::unique_ptr<Open> take(std::size_t at);

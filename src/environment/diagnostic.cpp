@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "environment/line_ends.h"
 #include "environment/write_all.h"
 
 namespace vornak {
@@ -25,20 +25,27 @@ struct Refusal {
   std::string reason;
 };
 
-bool index_fault_noted = false;
-std::uint64_t index_fault_byte = 0;
-std::string index_fault_what;
-std::string index_name;
-int index_descriptor = -1;  // a copy of the index's, kept to the end of the run
-std::vector<Refusal> refusals;
-int screen_errno = 0;
-// The index's data ended where a field should begin: the fault's place is the end, after
-// `index_fault_byte - 1` bytes of data.
-bool index_fault_at_end = false;
-// The first irregular record's first byte and what it broke, and how many there were.
-std::uint64_t irregular_count = 0;
-std::uint64_t first_irregular_byte = 0;
-std::string first_irregular_what;
+// The index's first fault: `byte` is 1-based, 0 when not known. `at_end`: the index's data ended
+// where a field should begin, and the fault's place is the end, after `byte - 1` bytes of data.
+struct IndexFault {
+  std::uint64_t byte;
+  bool at_end;
+  std::string what;
+};
+
+// All that the run has noted; a fresh run starts from the defaults.
+struct Noted {
+  std::optional<IndexFault> index_fault;
+  std::string index_name;
+  int index_descriptor = -1;  // a copy of the index's, kept to the end of the run
+  std::vector<Refusal> refusals;
+  int screen_errno = 0;
+  // The first irregular record's first byte and what it broke, and how many there were.
+  std::uint64_t irregular_count = 0;
+  std::uint64_t first_irregular_byte = 0;
+  std::string first_irregular_what;
+};
+Noted noted;
 
 // A number field's text, a file name from the directory: shown as they are, control bytes as '?'.
 std::string printable(std::string_view text) {
@@ -48,111 +55,72 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
-std::string with_errno_words(int err) {
-  return std::strerror(err);
-}
-
-// True when a refusal of the system may have become the error: at an opening, or at a creation.
-bool refusal_became(int err, int number) {
-  return error_for_errno(err) == number || error_for_creating(err) == number;
-}
-
 }  // namespace
 
 void note_index_fault(std::uint64_t byte, std::string_view what) {
-  if (index_fault_noted) return;
-  index_fault_noted = true;
-  index_fault_byte = byte;
-  index_fault_what = printable(what);
+  if (!noted.index_fault) noted.index_fault = IndexFault{byte, false, printable(what)};
 }
 
 void note_index_fault_at_end(std::uint64_t data_size, std::string_view what) {
-  if (index_fault_noted) return;
-  index_fault_noted = true;
-  index_fault_at_end = true;
-  index_fault_byte = data_size + 1;
-  index_fault_what = printable(what);
+  if (!noted.index_fault) noted.index_fault = IndexFault{data_size + 1, true, printable(what)};
 }
 
 void note_irregular_record(std::uint64_t byte, std::string_view what) {
-  if (irregular_count++ == 0) {
-    first_irregular_byte = byte;
-    first_irregular_what = what;
+  if (noted.irregular_count++ == 0) {
+    noted.first_irregular_byte = byte;
+    noted.first_irregular_what = what;
   }
 }
 
 void note_index_file(std::string_view name, int descriptor) {
-  index_name = name;
-  if (index_descriptor >= 0) ::close(index_descriptor);
-  index_descriptor = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  noted.index_name = name;
+  if (noted.index_descriptor >= 0) ::close(noted.index_descriptor);
+  noted.index_descriptor = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
 }
 
 void note_system_refusal(int err, std::string_view file_name, std::string_view reason) {
-  if (refusals.size() == kRefusalsKept) return;
-  refusals.push_back(Refusal{err, printable(file_name), std::string(reason)});
+  if (noted.refusals.size() == kRefusalsKept) return;
+  noted.refusals.push_back(Refusal{err, printable(file_name), std::string(reason)});
 }
 
 void note_screen_fault(int err) {
-  if (screen_errno == 0) screen_errno = err;
+  if (noted.screen_errno == 0) noted.screen_errno = err;
 }
 
 void reset_diagnostics() {
-  index_fault_noted = false;
-  index_fault_byte = 0;
-  index_fault_what.clear();
-  index_name.clear();
-  if (index_descriptor >= 0) ::close(index_descriptor);
-  index_descriptor = -1;
-  refusals.clear();
-  screen_errno = 0;
-  index_fault_at_end = false;
-  irregular_count = 0;
-  first_irregular_byte = 0;
-  first_irregular_what.clear();
+  if (noted.index_descriptor >= 0) ::close(noted.index_descriptor);
+  noted = Noted{};
 }
 
 std::uint64_t line_of_byte(int fd, std::uint64_t byte) {
   if (byte == 0 || fd < 0) return 0;
   // Only a regular file can be read again; a pipe's bytes are gone.
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uint64_t>(info.st_size) < byte - 1)
-    return 0;
-  // Line ends among the bytes before the one asked for; a CR there ends a line unless an LF
-  // follows it (the byte asked for included). LFs are counted a block at a time, CRs found by
-  // memchr: a gigabyte takes a fraction of a second.
-  std::uint64_t line_ends = 0;
-  const std::uint64_t before = byte - 1;
-  std::uint64_t seen = 0;   // bytes read so far
-  bool cr_waiting = false;  // the last byte read was a CR before the byte asked for
-  bool reached = false;     // the byte asked for has been read
-  char buffer[1 << 16];
-  while (!reached) {
-    std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, byte - seen));
-    ssize_t got = ::pread(fd, buffer, want, static_cast<off_t>(seen));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    const auto size = static_cast<std::size_t>(got);
-    if (cr_waiting && buffer[0] != '\n') ++line_ends;
-    cr_waiting = false;
-    // The bytes of this block before the one asked for.
-    std::size_t counted = static_cast<std::size_t>(std::min<std::uint64_t>(size, before - seen));
-    line_ends += static_cast<std::uint64_t>(std::count(buffer, buffer + counted, '\n'));
-    for (const char* cr = buffer;
-         (cr = static_cast<const char*>(std::memchr(cr, '\r', buffer + counted - cr))) != nullptr;
-         ++cr) {
-      std::size_t next = static_cast<std::size_t>(cr - buffer) + 1;
-      if (next == size)
-        cr_waiting = true;
-      else if (buffer[next] != '\n')
-        ++line_ends;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  auto read_at = [fd](char* into, std::size_t size, std::uint64_t at) {
+    for (;;) {
+      ssize_t got = ::pread(fd, into, size, static_cast<off_t>(at));
+      if (got >= 0 || errno != EINTR) return got;
     }
+  };
+  // Line ends among the bytes before the one asked for, a block at a time: a gigabyte takes a
+  // fraction of a second. A CR there ends a line unless an LF follows it (the byte asked for
+  // included).
+  constexpr std::size_t kBlock = 1 << 16;
+  char buffer[kBlock + kLineEndsSlack];
+  std::uint64_t line_ends = 0;
+  bool cr_last = false;
+  for (std::uint64_t seen = 0; seen < byte - 1;) {
+    const ssize_t got = read_at(buffer, std::min<std::uint64_t>(kBlock, byte - 1 - seen), seen);
+    if (got <= 0) return 0;  // the file is shorter than the place
+    const auto size = static_cast<std::size_t>(got);
+    if (cr_last && buffer[0] != '\n') ++line_ends;
+    line_ends += line_ends_among(buffer, size);
+    cr_last = buffer[size - 1] == '\r';
     seen += size;
-    reached = counted < size;
   }
-  if (seen < before) return 0;              // the file is shorter than it was
-  if (!reached && cr_waiting) ++line_ends;  // a CR was the file's last byte
+  char next = 0;
+  if (cr_last && !(read_at(&next, 1, byte - 1) == 1 && next == '\n')) ++line_ends;
   return line_ends + 1;
 }
 
@@ -161,62 +129,59 @@ bool may_read_again(const std::string& file_name) {
   return ::stat(file_name.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
 
+namespace {
+
+// The error number's meaning in words, for a report without a file to name.
 std::string_view error_meaning(int number) {
   const ErrorEntry* entry = find_error(number);
   return entry != nullptr ? entry->meaning : "an unexpected error";
 }
 
-namespace {
-
-std::string noted_index_file() {
-  return index_name.empty() ? kDefaultIndexName : index_name;
-}
-
-// "line N (byte M)", or "byte M" when the line cannot be counted.
-std::string line_and_byte(std::uint64_t byte) {
-  std::uint64_t line = line_of_byte(index_descriptor, byte);
+// "line N (byte M)", or "byte M" when the line cannot be counted; "line N" alone without
+// `with_byte`.
+std::string line_and_byte(std::uint64_t byte, bool with_byte = true) {
+  std::uint64_t line = line_of_byte(noted.index_descriptor, byte);
   std::string at_byte = "byte " + std::to_string(byte);
-  return line != 0 ? "line " + std::to_string(line) + " (" + at_byte + ")" : at_byte;
+  if (line == 0) return at_byte;
+  return "line " + std::to_string(line) + (with_byte ? " (" + at_byte + ")" : "");
 }
 
 // The end of the index's `data_size` bytes: the end of the file, or an end mark before it.
 std::string end_of_data(std::uint64_t data_size) {
   struct stat info {};
-  const bool at_mark = ::fstat(index_descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+  const bool at_mark = ::fstat(noted.index_descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
                        static_cast<std::uint64_t>(info.st_size) > data_size;
   std::string place = at_mark ? "at the end mark (byte " + std::to_string(data_size + 1) + ")"
                               : std::string("at the end of the index");
-  if (std::uint64_t line = data_size == 0 ? 0 : line_of_byte(index_descriptor, data_size))
+  if (std::uint64_t line = data_size == 0 ? 0 : line_of_byte(noted.index_descriptor, data_size))
     place += ", after line " + std::to_string(line);
   return place;
 }
 
 // What went wrong, without the program's name and the error's number.
 std::string reason_for(const RunError& error) {
-  std::string body;
   const ErrorEntry* entry = find_error(error.number);
-  if (entry != nullptr && entry->index_fault && index_fault_noted) {
-    std::string name = noted_index_file();
-    body = printable(name) + ": ";
-    if (index_fault_at_end)
-      body += end_of_data(index_fault_byte - 1) + ": ";
-    else if (index_fault_byte != 0)
-      body += line_and_byte(index_fault_byte) + ": ";
-    body += index_fault_what;
+  if (entry != nullptr && entry->index_fault && noted.index_fault) {
+    const IndexFault& fault = *noted.index_fault;
+    std::string body = noted_index_name() + ": ";
+    if (fault.at_end)
+      body += end_of_data(fault.byte - 1) + ": ";
+    else if (fault.byte != 0)
+      body += line_and_byte(fault.byte) + ": ";
+    body += fault.what;
     // Fields that ran on from a damaged record are what leaves the data short.
-    if (error.number == errors::index_ended && irregular_count != 0)
+    if (error.number == errors::index_ended && noted.irregular_count != 0)
       body += "; the likely cause: the records stop lining up at " +
-              line_and_byte(first_irregular_byte) + ", " + first_irregular_what;
-  } else {
-    for (const Refusal& refusal : refusals) {
-      if (!refusal_became(refusal.err, error.number)) continue;
-      body = refusal.file_name + ": " +
-             (refusal.reason.empty() ? with_errno_words(refusal.err) : refusal.reason);
-      break;
-    }
-    if (body.empty()) body = std::string(error_meaning(error.number));
+              line_and_byte(noted.first_irregular_byte) + ", " + noted.first_irregular_what;
+    return body;
   }
-  return body;
+  // A refusal of the system that may have become the error: at an opening, or at a creation.
+  for (const Refusal& refusal : noted.refusals)
+    if (error_for_errno(refusal.err) == error.number ||
+        error_for_creating(refusal.err) == error.number)
+      return refusal.file_name + ": " +
+             (refusal.reason.empty() ? std::strerror(refusal.err) : refusal.reason);
+  return std::string(error_meaning(error.number));
 }
 
 }  // namespace
@@ -230,29 +195,25 @@ std::string diagnostic_line(const RunError& error) {
 std::string fault_finding(const RunError& error) {
   std::string reason = reason_for(error);
   // A fault without a file of its own is the index's.
-  if (reason.find(": ") == std::string::npos)
-    reason = printable(noted_index_file()) + ": " + reason;
+  if (reason.find(": ") == std::string::npos) reason = noted_index_name() + ": " + reason;
   return reason + " (error " + std::to_string(error.number) + ": " +
          std::string(error_meaning(error.number)) + ")";
 }
 
 std::string irregular_records_line() {
-  if (irregular_count == 0) return {};
-  std::string name = noted_index_file();
-  std::uint64_t line = line_of_byte(index_descriptor, first_irregular_byte);
-  std::string line_text =
-      line != 0 ? "line " + std::to_string(line) : "byte " + std::to_string(first_irregular_byte);
-  std::string text = std::string(kProgramName) + ": " + printable(name) + ": " + line_text + ": " +
-                     first_irregular_what;
-  if (irregular_count > 1)
-    text += "; " + with_thousands(irregular_count - 1) +
-            (irregular_count == 2 ? " record after it does" : " records after it do") +
-            " not line up either";
+  const std::uint64_t count = noted.irregular_count;
+  if (count == 0) return {};
+  std::string text = std::string(kProgramName) + ": " + noted_index_name() + ": " +
+                     line_and_byte(noted.first_irregular_byte, false) + ": " +
+                     noted.first_irregular_what;
+  if (count > 1)
+    text += "; " + with_thousands(count - 1) +
+            (count == 2 ? " record after it does" : " records after it do") + " not line up either";
   return text + "\n";
 }
 
 std::string noted_index_name() {
-  return printable(noted_index_file());
+  return printable(noted.index_name.empty() ? kDefaultIndexName : noted.index_name);
 }
 
 std::string with_thousands(std::uint64_t number) {
@@ -262,17 +223,14 @@ std::string with_thousands(std::uint64_t number) {
 }
 
 std::string screen_fault_line() {
-  if (screen_errno == 0) return {};
+  if (noted.screen_errno == 0) return {};
   return std::string(kProgramName) +
-         ": the screen could not be shown: " + with_errno_words(screen_errno) + "\n";
+         ": the screen could not be shown: " + std::strerror(noted.screen_errno) + "\n";
 }
 
 void write_diagnostics(const RunError* error) {
   std::string text = screen_fault_line();
-  if (error != nullptr)
-    text += diagnostic_line(*error);
-  else
-    text += irregular_records_line();
+  text += error != nullptr ? diagnostic_line(*error) : irregular_records_line();
   write_all(STDERR_FILENO, text, AfterWrite::end_if_signalled);  // nothing more to do if it fails
 }
 

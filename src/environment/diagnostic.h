@@ -71,7 +71,4 @@ std::uint64_t line_of_byte(int descriptor, std::uint64_t byte);
 // as line counting does, could take bytes from its reader or wait for ever.
 bool may_read_again(const std::string& file_name);
 
-// The error number's meaning in words, for a report without a file to name.
-std::string_view error_meaning(int number);
-
 }  // namespace vornak

@@ -67,10 +67,7 @@ void on_end_signal(int signal_number) {
 
 [[noreturn]] void end_by(int signal_number) {
   // End by the same signal, with its default action.
-  struct sigaction plain {};
-  plain.sa_handler = SIG_DFL;
-  sigemptyset(&plain.sa_mask);
-  sigaction(signal_number, &plain, nullptr);
+  signal(signal_number, SIG_DFL);
   sigset_t unblock;
   sigemptyset(&unblock);
   sigaddset(&unblock, signal_number);
@@ -81,8 +78,7 @@ void on_end_signal(int signal_number) {
 
 // A fault of the program itself: the same ending, in the handler.
 void on_fault_signal(int signal_number) {
-  flush_output();
-  restore_terminal();
+  give_back_terminal_now();
   end_by(signal_number);
 }
 
@@ -120,14 +116,10 @@ void install_end_signal_handlers() {
 void end_run_by_signal() {
   const int signal_number = noted_end_signal;
   // A second end signal, during the last write or the terminal's restoring, ends it at once.
-  struct sigaction plain {};
-  plain.sa_handler = SIG_DFL;
-  sigemptyset(&plain.sa_mask);
   for (int other : kEndSignals)
-    if (sigismember(&handled_end_signals, other) == 1) sigaction(other, &plain, nullptr);
+    if (sigismember(&handled_end_signals, other) == 1) signal(other, SIG_DFL);
   stop_blocking_output();
-  flush_output();
-  restore_terminal();
+  give_back_terminal_now();
   end_by(signal_number);
 }
 

@@ -1,6 +1,7 @@
 #include "environment/errors.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "environment/diagnostic.h"
 
@@ -21,10 +22,7 @@ void set_location(Location where) {
 }
 
 RunError run_error(int number) {
-  if (pending_fault != 0) {
-    number = pending_fault;
-    pending_fault = 0;
-  }
+  if (pending_fault != 0) number = std::exchange(pending_fault, 0);
   return RunError{number, location_now};
 }
 

@@ -36,9 +36,9 @@ int open_file(const std::string& name, int flags) {
   }
 }
 
-// "a, b and c"
-std::string listed(const std::vector<std::string>& names) {
-  std::string text;
+// "2 files match it without regard to case: a and b"
+std::string matching(const std::vector<std::string>& names) {
+  std::string text = std::to_string(names.size()) + " files match it without regard to case: ";
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
     text += names[i];
@@ -46,8 +46,9 @@ std::string listed(const std::vector<std::string>& names) {
   return text;
 }
 
-}  // namespace
-
+// The names in directory `directory` that equal `name` without regard to case (ASCII letters),
+// `name` itself excluded, sorted; `list_error` is the errno when the directory cannot be listed
+// (it may be searchable all the same), else 0.
 std::vector<std::string> case_variants(const std::string& directory, const std::string& name,
                                        int& list_error) {
   std::vector<std::string> found;
@@ -66,11 +67,7 @@ std::vector<std::string> case_variants(const std::string& directory, const std::
   return found;
 }
 
-bool PosixFileSystem::is_open_for_reading(const struct stat& info) const {
-  return std::any_of(reading_.begin(), reading_.end(), [&](const ReadFile& file) {
-    return file.device == info.st_dev && file.inode == info.st_ino;
-  });
-}
+}  // namespace
 
 Opening PosixFileSystem::open_for_reading(const std::string& name) {
   std::string real_name = name;
@@ -83,10 +80,7 @@ Opening PosixFileSystem::open_for_reading(const std::string& name) {
                      std::string("not found, and the directory cannot be listed to look for it "
                                  "in another case: ") +
                          std::strerror(list_error));
-    if (variants.size() > 1)
-      return Opening(-ENOENT, {},
-                     "not found, and " + std::to_string(variants.size()) +
-                         " files match it without regard to case: " + listed(variants));
+    if (variants.size() > 1) return Opening(-ENOENT, {}, "not found, and " + matching(variants));
     if (variants.size() == 1) {
       real_name = variants.front();
       fd = open_file(real_name, O_RDONLY);
@@ -115,9 +109,7 @@ Opening PosixFileSystem::create_for_writing(const std::string& name) {
     int list_error = 0;
     std::vector<std::string> variants = case_variants(".", name, list_error);
     if (variants.size() > 1)
-      return Opening(-EEXIST, {},
-                     "not written, since " + std::to_string(variants.size()) +
-                         " files match it without regard to case: " + listed(variants));
+      return Opening(-EEXIST, {}, "not written, since " + matching(variants));
     if (variants.size() == 1) real_name = variants.front();
   }
   // Opened first and emptied once it is known not to be a file the run reads: the index may be
@@ -129,7 +121,10 @@ Opening PosixFileSystem::create_for_writing(const std::string& name) {
   }
   struct stat info {};
   int err = ::fstat(fd, &info) == 0 ? 0 : errno;
-  if (err == 0 && is_open_for_reading(info)) {
+  auto same_file = [&](const ReadFile& file) {
+    return file.device == info.st_dev && file.inode == info.st_ino;
+  };
+  if (err == 0 && std::any_of(reading_.begin(), reading_.end(), same_file)) {
     ::close(fd);
     return Opening(-EACCES, real_name, "is the index itself");
   }

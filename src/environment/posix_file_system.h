@@ -33,15 +33,8 @@ class PosixFileSystem final : public FileSystem {
     dev_t device;
     ino_t inode;
   };
-  bool is_open_for_reading(const struct stat& info) const;
 
   std::vector<ReadFile> reading_;
 };
-
-// The names in directory `directory` that equal `name` without regard to case (ASCII letters),
-// `name` itself excluded, sorted; `list_error` is the errno when the directory cannot be listed
-// (it may be searchable all the same), else 0.
-std::vector<std::string> case_variants(const std::string& directory, const std::string& name,
-                                       int& list_error);
 
 }  // namespace vornak

@@ -18,13 +18,11 @@ std::optional<std::time_t> source_date_epoch(const char* value) {
 
 Date SystemClock::today() {
   std::tm parts{};
-  if (fixed_time_) {
-    // A year too large for the calendar's int is no date: the local one stands instead.
-    if (gmtime_r(&*fixed_time_, &parts) != nullptr)
-      return Date{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
+  // A year too large for the calendar's int is no date: the local one stands instead.
+  if (!fixed_time_ || gmtime_r(&*fixed_time_, &parts) == nullptr) {
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, &parts);
   }
-  std::time_t now = std::time(nullptr);
-  localtime_r(&now, &parts);
   return Date{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
 }
 

@@ -136,8 +136,20 @@ TEST(IndexCheckTest, AMissingIndexIsTheFaultItsErrorNumberEndsWith) {
             "53\n");
 }
 
+// The line of each place in `bytes`, the first place at index 0 and one past the end last,
+// counted a byte at a time: an LF ends a line, and so does a CR that no LF follows.
+std::vector<std::uint64_t> lines_byte_by_byte(const std::string& bytes) {
+  std::vector<std::uint64_t> lines{1};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const bool lone_cr = bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n');
+    lines.push_back(lines.back() + (bytes[i] == '\n' || lone_cr ? 1 : 0));
+  }
+  return lines;
+}
+
 // Every byte's line as the counter gives it, asked in order, is the line that the diagnostic
-// counts in the file anew: LF, CR LF, LF CR, CR alone and runs of them, a CR at the very end.
+// counts in the file anew, and both are the line a count byte by byte gives (the two share
+// their 16-byte count): LF, CR LF, LF CR, CR alone and runs of them, a CR at the very end.
 TEST(LineCounterTest, CountsLinesAsTheDiagnosticDoes) {
   const std::string text = "a\r\nb\nc\rd\n\re\r\r\n\n\rf\r\n\r\ng\r";
   // Past the counter's 64 KiB reads, with line ends of every kind at and beside their edges and
@@ -170,11 +182,14 @@ TEST(LineCounterTest, CountsLinesAsTheDiagnosticDoes) {
     files.files["lines"] = *lines;
     const int fd = ::open((dir / "lines").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
+    const std::vector<std::uint64_t> expected = lines_byte_by_byte(*lines);
     for (std::size_t step : {1, 2, 5}) {
       LineCounter counter(files, "lines");
-      for (std::size_t i = 0; i < bytes->size(); i += step)
-        ASSERT_EQ(counter.line_of((*bytes)[i]), line_of_byte(fd, (*bytes)[i]))
-            << "byte " << (*bytes)[i] << " step " << step;
+      for (std::size_t i = 0; i < bytes->size(); i += step) {
+        const std::uint64_t byte = (*bytes)[i];
+        ASSERT_EQ(counter.line_of(byte), expected[byte - 1]) << "byte " << byte << " step " << step;
+        ASSERT_EQ(line_of_byte(fd, byte), expected[byte - 1]) << "byte " << byte;
+      }
     }
     ::close(fd);
     LineCounter counter(files, "lines");

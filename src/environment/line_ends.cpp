@@ -1,0 +1,39 @@
+#include "environment/line_ends.h"
+
+// SSE2, which every x86-64 machine has; the program is built for x86-64 alone.
+#include <emmintrin.h>
+
+namespace vornak {
+
+std::uint64_t line_ends_among(const char* part, std::size_t count) {
+  // 16 bytes from kLeading + 16 - n: n bytes set, then none.
+  alignas(16) static constexpr std::int8_t kLeading[32] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                           -1, -1, -1, -1, -1, -1, -1, -1};
+  auto leading = [](std::size_t n) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeading + 16 - n));
+  };
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  std::uint64_t ends = 0;
+  std::size_t i = 0;
+  while (i < count) {
+    // Each byte of the tally counts at most 255 stretches, and is summed before it could overflow.
+    __m128i tally = _mm_setzero_si128();
+    for (int stretch = 0; stretch < 255 && i < count; ++stretch, i += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(part + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(part + i + 1));
+      __m128i lfs = _mm_cmpeq_epi8(here, lf);
+      __m128i lone_crs = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
+      if (const std::size_t left = count - i; left <= 16) {
+        lfs = _mm_and_si128(lfs, leading(left));
+        lone_crs = _mm_and_si128(lone_crs, leading(left - 1));
+      }
+      tally = _mm_sub_epi8(tally, _mm_or_si128(lfs, lone_crs));
+    }
+    const __m128i sums = _mm_sad_epu8(tally, _mm_setzero_si128());
+    ends += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+  return ends;
+}
+
+}  // namespace vornak
