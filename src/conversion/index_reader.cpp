@@ -40,12 +40,6 @@ struct FieldBuffer {
   bool full() const { return size == kFieldBuffer; }
   std::size_t room() const { return kFieldBuffer - size; }
   void append(int byte) { bytes[size++] = static_cast<char>(byte); }
-  // `count` bytes (at most room()) of the channel's block.
-  void append_from_block(const std::uint8_t* data, std::size_t count) {
-    for (std::size_t i = 0; i < count; i += kStretch)
-      std::memcpy(bytes + size + i, data + i, kStretch);
-    size += count;
-  }
   std::string_view view() const { return std::string_view(bytes, size); }
   // The field's bytes and a word of zeros after them; zeros are no digits.
   std::size_t with_zero_word() {
@@ -57,18 +51,24 @@ struct FieldBuffer {
 // The bytes that end a field of one kind, and the scan that finds the first of them.
 template <int... Bytes>
 struct EndsAt {
+  static constexpr std::size_t kStretch = FieldBuffer::kStretch;
   bool operator()(int byte) const { return ((byte == Bytes) || ...); }
-  // The first of the `count` bytes at `data` that ends the field, or `count`. 16 bytes past them
-  // must be readable (the channel's block has slack, the field buffer room): each stretch of 16
-  // is compared with every ending byte at once, and the hits past `count` are left out.
-  static std::size_t find(const std::uint8_t* data, std::size_t count) {
-    static_assert(InputChannel::kSlack >= 16);
-    for (std::size_t i = 0; i < count; i += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      __m128i hits = _mm_setzero_si128();
-      ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(Bytes))))),
-       ...);
-      if (auto found = static_cast<unsigned>(_mm_movemask_epi8(hits)); found != 0)
+  // The ending bytes among the 16 at `data`, a bit each, the first byte lowest.
+  static unsigned hits(const std::uint8_t* data) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    __m128i found = _mm_setzero_si128();
+    ((found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(Bytes))))),
+     ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(found));
+  }
+  // The first of the `count` bytes at `data` that ends the field, or `count`; each stretch of 16
+  // is also copied to `copy` when it is given. 16 bytes past them must be readable (the
+  // channel's block has slack, the field buffer room), and writable past `copy + count`: the
+  // hits past `count` are left out.
+  static std::size_t find(const std::uint8_t* data, std::size_t count, char* copy = nullptr) {
+    for (std::size_t i = 0; i < count; i += kStretch) {
+      if (copy != nullptr) std::memcpy(copy + i, data + i, kStretch);
+      if (unsigned found = hits(data + i); found != 0)
         return std::min(i + static_cast<std::size_t>(std::countr_zero(found)), count);
     }
     return count;
@@ -94,8 +94,8 @@ int gather(InputChannel& input, FieldBuffer& buffer, Ends ends) {
       continue;
     }
     const std::uint8_t* ready = input.ready_data();
-    std::size_t taken = ends.find(ready, count);
-    buffer.append_from_block(ready, taken);
+    std::size_t taken = ends.find(ready, count, buffer.bytes + buffer.size);
+    buffer.size += taken;
     if (taken < count) {
       input.skip_ready(taken + 1);
       return ready[taken];
@@ -168,15 +168,16 @@ bool holds_line_end(const FieldBuffer& buffer) {
 // Reads one text field into `field` and says how it ended; `holds_line_end` is set for a quoted
 // text with a line end inside.
 FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
-  int byte = first_byte_of_field(input);
+  const int byte = first_byte_of_field(input);
   FieldBuffer buffer;
-  int ender = byte;
+  int ender = 0;
   if (byte == kQuote) {
     // Quoted: everything up to the next double quote; there is no escape.
     ender = gather(input, buffer, EndsQuoted{});
-  } else if (!EndsUnquoted{}(byte)) {
-    // Unquoted: up to a comma or line end; blanks, tabs and later quotes are part of it.
-    buffer.append(byte);
+  } else {
+    // Unquoted: from that byte up to a comma or line end; blanks, tabs and later quotes are part
+    // of it. A comma or line end first makes it empty.
+    input.unread_byte();
     ender = gather(input, buffer, EndsUnquoted{});
   }
   if (ender == kEnd)
@@ -211,15 +212,12 @@ bool holds_no_digit(const FieldBuffer& buffer) {
 // Reads one number field into `value` and says how it ended; `numberless` is set for a text
 // that holds no digit.
 FieldEnd read_number(InputChannel& input, float& value, bool& numberless) {
-  int byte = first_byte_of_field(input);
+  first_byte_of_field(input);
+  input.unread_byte();
   FieldBuffer buffer;
-  int ender = byte;
   // Tabs, quotes and every other byte are part of the number's text; the end of the data ends
   // the field normally, and so does a comma, with nothing more taken.
-  if (!EndsNumber{}(byte)) {
-    buffer.append(byte);
-    ender = gather(input, buffer, EndsNumber{});
-  }
+  const int ender = gather(input, buffer, EndsNumber{});
   // Where the field began (1-based), in case its number is too large.
   const std::uint64_t field_byte = input.bytes_taken() - buffer.size - (ender >= 0) + 1;
   FieldEnd end = FieldEnd::full;
