@@ -16,6 +16,12 @@ namespace {
 // A value whose first digit stands below 10^-36 fills a field as zero, without its sign.
 constexpr int kSmallestExponent = -36;
 
+// A field's whole part is copied as one piece of this many bytes, of which its digits (at most
+// 40: a single value is below 10^39, and rounding adds one) are the first; the digits' room and
+// the piece's have space for it.
+constexpr std::size_t kWholeDigitsCopy = 48;
+static_assert(kWholeDigitsCopy <= kNumberDigitsCapacity);
+
 // Each picture character's kind, looked up once a character: the scans run per character of
 // every piece.
 enum FieldKind : unsigned char { kLiteral = 0, kNumeric = 1, kTextField = 2 };
@@ -119,7 +125,7 @@ void Picture::put_field(float value, std::size_t digit_positions) {
   if (parts.point > static_cast<int>(digit_positions)) return put_overflow(value);
 
   // The whole part, rounded half away from zero on the first digit after the point, in place:
-  // it has at most 39 digits (a single value is below 10^39), well within the digits' room.
+  // it has at most 39 digits, well within the digits' room.
   char* digits = parts.digits;
   std::size_t whole_count = parts.point > 0 ? static_cast<std::size_t>(parts.point) : 0;
   std::size_t count = static_cast<std::size_t>(parts.count);
@@ -145,7 +151,8 @@ void Picture::put_field(float value, std::size_t digit_positions) {
   std::memset(piece_.data() + piece_length_, ' ', blanks);
   piece_length_ += blanks;
   if (parts.negative) piece_[piece_length_++] = '-';
-  copy_bytes(piece_.data() + piece_length_, digits, whole_count);
+  static_assert(2 * kMaxLength + kWholeDigitsCopy <= kPieceCapacity);
+  std::memcpy(piece_.data() + piece_length_, digits, kWholeDigitsCopy);
   piece_length_ += whole_count;
 }
 
