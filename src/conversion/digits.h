@@ -119,6 +119,11 @@ std::size_t write_large(std::uint64_t value, char* out, std::size_t width, char 
 inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
   return read_digits(data, size, size);
 }
+// The same in a text that a word of zeros follows, which ends the run (zeros are no digits).
+inline DigitRun read_digits_before_zeros(const unsigned char* data) {
+  constexpr std::size_t kUnbounded = ~std::size_t{0};
+  return read_digits(data, kUnbounded, kUnbounded);
+}
 
 // Writes `value` in `width` places, right-aligned, the places before its digits filled with
 // `fill` (a blank or '0'); a value of more digits than `width` keeps only its last `width`.

@@ -31,9 +31,8 @@ constexpr int kFull = -2;
 // the field may write up to 15 bytes past it, which the buffer has room for and which count for
 // nothing.
 struct FieldBuffer {
-  static constexpr std::size_t kWord = 8;
   static constexpr std::size_t kStretch = 16;
-  static_assert(InputChannel::kSlack >= kStretch && kWord < kStretch);
+  static_assert(InputChannel::kSlack >= kStretch && kZerosAfterNumber < kStretch);
   char bytes[kFieldBuffer + kStretch];
   std::size_t size = 0;
 
@@ -41,10 +40,10 @@ struct FieldBuffer {
   std::size_t room() const { return kFieldBuffer - size; }
   void append(int byte) { bytes[size++] = static_cast<char>(byte); }
   std::string_view view() const { return std::string_view(bytes, size); }
-  // The field's bytes and a word of zeros after them; zeros are no digits.
-  std::size_t with_zero_word() {
-    std::memset(bytes + size, 0, kWord);
-    return size + kWord;
+  // The field's bytes with the zeros a number's text needs after them.
+  std::string_view before_zeros() {
+    std::memset(bytes + size, 0, kZerosAfterNumber);
+    return view();
   }
 };
 
@@ -228,7 +227,7 @@ FieldEnd read_number(InputChannel& input, float& value, bool& numberless) {
   else if (ender == kEnd)
     end = FieldEnd::data_end;
   const bool fault_was_pending = pending_numeric_fault() != 0;
-  value = parse_single(buffer.view(), buffer.with_zero_word());
+  value = parse_single_before_zeros(buffer.before_zeros());
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
     number_too_large(field_byte, buffer.view());
   numberless = value == 0 && buffer.size > 0 && holds_no_digit(buffer);
