@@ -103,9 +103,7 @@ void Picture::copy_trailing_text() {
   piece_length_ = length;
 }
 
-void Picture::put_overflow(float value) {
-  char text[kNumberTextCapacity];
-  std::size_t length = number_text(value, text);
+void Picture::put_overflow(const char* text, std::size_t length) {
   piece_[piece_length_++] = '%';
   std::size_t skip = text[0] == ' ' ? 1 : 0;  // the sign place, when it is a blank
   std::memcpy(piece_.data() + piece_length_, text + skip, length - skip);
@@ -115,14 +113,16 @@ void Picture::put_overflow(float value) {
 // The field is filled from the digits the number text would show, without writing the text.
 void Picture::put_field(float value, std::size_t digit_positions) {
   NumberDigits parts;
-  if (!number_digits(value, parts)) return put_overflow(value);
+  char text[kNumberTextCapacity];
+  if (!number_digits(value, parts)) return put_overflow(text, number_text(value, text));
   if (parts.point - 1 < kSmallestExponent) {
     parts.negative = false;
     parts.count = 0;
     parts.point = 0;
   }
   // Rounding adds at most a digit, so a value with too many integer digits already overflows.
-  if (parts.point > static_cast<int>(digit_positions)) return put_overflow(value);
+  if (parts.point > static_cast<int>(digit_positions))
+    return put_overflow(text, number_text(parts, text));
 
   // The whole part, rounded half away from zero on the first digit after the point, in place:
   // it has at most 39 digits, well within the digits' room.
@@ -145,7 +145,7 @@ void Picture::put_field(float value, std::size_t digit_positions) {
     ++whole_count;
   }
   std::size_t used = whole_count + (parts.negative ? 1 : 0);
-  if (used > digit_positions) return put_overflow(value);
+  if (used > digit_positions) return put_overflow(text, number_text(value, text));
 
   std::size_t blanks = digit_positions - used;
   std::memset(piece_.data() + piece_length_, ' ', blanks);
