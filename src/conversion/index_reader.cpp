@@ -210,7 +210,8 @@ bool holds_no_digit(const FieldBuffer& buffer) {
 
 // Reads one number field into `value` and says how it ended; `numberless` is set for a text
 // that holds no digit.
-FieldEnd read_number(InputChannel& input, float& value, bool& numberless) {
+[[gnu::always_inline]] inline FieldEnd read_number(InputChannel& input, float& value,
+                                                   bool& numberless) {
   first_byte_of_field(input);
   input.unread_byte();
   FieldBuffer buffer;
@@ -272,14 +273,13 @@ void read_index_record(ChannelSet& channels, int channel, IndexRecord& record, R
   shape.begin(input.bytes_taken() + 1);
   shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
   try {
-    read_text(input, record.dir_prefix, shape, 0);
-    read_text(input, record.dir_name, shape, 1);
-    read_text(input, record.file_name, shape, 2);
-    record.aux_number = read_number(input, shape, 3);
-    record.length = read_number(input, shape, 4);
-    record.type_code = read_number(input, shape, 5);
-    record.date = read_number(input, shape, 6);
-    read_text(input, record.description, shape, RecordShape::kLastField);
+    // The fields of a kind in a loop, which has their reader inline once.
+    int place = 0;
+    for (Text* text : {&record.dir_prefix, &record.dir_name, &record.file_name})
+      read_text(input, *text, shape, place++);
+    for (float* number : {&record.aux_number, &record.length, &record.type_code, &record.date})
+      *number = read_number(input, shape, place++);
+    read_text(input, record.description, shape, place);
   } catch (const RunError&) {
     // A record the data's end cuts short may be the damage that made it short.
     shape.finish();
