@@ -128,7 +128,7 @@ int first_byte_of_field(InputChannel& channel) {
 // Takes what belongs to the separator after the byte that ended a field and leaves the channel
 // at the next field's first byte; says what the separator was. The end of the data anywhere here
 // just completes the field.
-FieldEnd take_separator(InputChannel& channel, int ender) {
+[[gnu::always_inline]] inline FieldEnd take_separator(InputChannel& channel, int ender) {
   int byte = ender == kQuote ? channel.read_byte() : ender;
   while (byte == kBlank || byte == kTab) byte = channel.read_byte();
   switch (byte) {
@@ -220,13 +220,7 @@ bool holds_no_digit(const FieldBuffer& buffer) {
   const int ender = gather(input, buffer, EndsNumber{});
   // Where the field began (1-based), in case its number is too large.
   const std::uint64_t field_byte = input.bytes_taken() - buffer.size - (ender >= 0) + 1;
-  FieldEnd end = FieldEnd::full;
-  if (ender == kBlank || ender == kCr || ender == kLf)
-    end = take_separator(input, ender);
-  else if (ender == kComma)
-    end = FieldEnd::comma;
-  else if (ender == kEnd)
-    end = FieldEnd::data_end;
+  const FieldEnd end = ender == kFull ? FieldEnd::full : take_separator(input, ender);
   const bool fault_was_pending = pending_numeric_fault() != 0;
   value = parse_single_before_zeros(buffer.before_zeros());
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
