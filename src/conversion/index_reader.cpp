@@ -267,13 +267,18 @@ void read_index_record(ChannelSet& channels, int channel, IndexRecord& record, R
   shape.begin(input.bytes_taken() + 1);
   shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
   try {
-    // The fields of a kind in a loop, which has their reader inline once.
-    int place = 0;
-    for (Text* text : {&record.dir_prefix, &record.dir_name, &record.file_name})
-      read_text(input, *text, shape, place++);
-    for (float* number : {&record.aux_number, &record.length, &record.type_code, &record.date})
-      *number = read_number(input, shape, place++);
-    read_text(input, record.description, shape, place);
+    // One loop for the eight fields, in file order, which has the number reader inline once.
+    Text* const texts[] = {
+        &record.dir_prefix, &record.dir_name, &record.file_name, nullptr, nullptr, nullptr, nullptr,
+        &record.description};
+    float* const numbers[] = {nullptr,        nullptr,           nullptr,      &record.aux_number,
+                              &record.length, &record.type_code, &record.date, nullptr};
+    for (int place = 0; place < RecordShape::kFields; ++place) {
+      if (texts[place] != nullptr)
+        read_text(input, *texts[place], shape, place);
+      else
+        *numbers[place] = read_number(input, shape, place);
+    }
   } catch (const RunError&) {
     // A record the data's end cuts short may be the damage that made it short.
     shape.finish();
