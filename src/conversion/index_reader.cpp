@@ -190,12 +190,6 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   return end;
 }
 
-void read_text(InputChannel& input, Text& field, RecordShape& shape, int place) {
-  bool holds_line_end = false;
-  shape.ends[place] = read_text(input, field, holds_line_end);
-  shape.line_end_quotes |= static_cast<std::uint8_t>(holds_line_end << place);
-}
-
 // Notes the place and text of a number too large for single precision, for the diagnostic.
 [[gnu::cold, gnu::noinline]] void number_too_large(std::uint64_t field_byte,
                                                    std::string_view text) {
@@ -227,14 +221,6 @@ bool holds_no_digit(const FieldBuffer& buffer) {
     number_too_large(field_byte, buffer.view());
   numberless = value == 0 && buffer.size > 0 && holds_no_digit(buffer);
   return end;
-}
-
-float read_number(InputChannel& input, RecordShape& shape, int place) {
-  float value = 0;
-  bool numberless = false;
-  shape.ends[place] = read_number(input, value, numberless);
-  shape.numberless_fields |= static_cast<std::uint8_t>(numberless << place);
-  return value;
 }
 
 // An irregular record, for the diagnostic.
@@ -274,10 +260,14 @@ void read_index_record(ChannelSet& channels, int channel, IndexRecord& record, R
     float* const numbers[] = {nullptr,        nullptr,           nullptr,      &record.aux_number,
                               &record.length, &record.type_code, &record.date, nullptr};
     for (int place = 0; place < RecordShape::kFields; ++place) {
-      if (texts[place] != nullptr)
-        read_text(input, *texts[place], shape, place);
-      else
-        *numbers[place] = read_number(input, shape, place);
+      bool noted = false;  // a quoted text with a line end, or a number text without a digit
+      if (texts[place] != nullptr) {
+        shape.ends[place] = read_text(input, *texts[place], noted);
+        shape.line_end_quotes |= static_cast<std::uint8_t>(noted << place);
+      } else {
+        shape.ends[place] = read_number(input, *numbers[place], noted);
+        shape.numberless_fields |= static_cast<std::uint8_t>(noted << place);
+      }
     }
   } catch (const RunError&) {
     // A record the data's end cuts short may be the damage that made it short.
