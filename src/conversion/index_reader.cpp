@@ -36,7 +36,6 @@ struct FieldBuffer {
   char bytes[kFieldBuffer + kStretch];
   std::size_t size = 0;
 
-  bool full() const { return size == kFieldBuffer; }
   std::size_t room() const { return kFieldBuffer - size; }
   void append(int byte) { bytes[size++] = static_cast<char>(byte); }
   std::string_view view() const { return std::string_view(bytes, size); }
@@ -50,7 +49,6 @@ struct FieldBuffer {
 // The bytes that end a field of one kind, and the scan that finds the first of them.
 template <int... Bytes>
 struct EndsAt {
-  static constexpr std::size_t kStretch = FieldBuffer::kStretch;
   bool operator()(int byte) const { return ((byte == Bytes) || ...); }
   // The ending bytes among the 16 at `data`, a bit each, the first byte lowest.
   static unsigned hits(const std::uint8_t* data) {
@@ -65,8 +63,8 @@ struct EndsAt {
   // channel's block has slack, the field buffer room), and writable past `copy + count`: the
   // hits past `count` are left out.
   static std::size_t find(const std::uint8_t* data, std::size_t count, char* copy = nullptr) {
-    for (std::size_t i = 0; i < count; i += kStretch) {
-      if (copy != nullptr) std::memcpy(copy + i, data + i, kStretch);
+    for (std::size_t i = 0; i < count; i += FieldBuffer::kStretch) {
+      if (copy != nullptr) std::memcpy(copy + i, data + i, FieldBuffer::kStretch);
       if (unsigned found = hits(data + i); found != 0)
         return std::min(i + static_cast<std::size_t>(std::countr_zero(found)), count);
     }
@@ -86,7 +84,7 @@ int gather(InputChannel& input, FieldBuffer& buffer, Ends ends) {
   for (;;) {
     std::size_t count = std::min(input.ready_size(), buffer.room());
     if (count == 0) {
-      if (buffer.full()) return kFull;
+      if (buffer.room() == 0) return kFull;
       int byte = input.read_byte();  // loads the next block
       if (byte == kEnd || ends(byte)) return byte;
       buffer.append(byte);
@@ -169,16 +167,12 @@ bool holds_line_end(const FieldBuffer& buffer) {
 FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   const int byte = first_byte_of_field(input);
   FieldBuffer buffer;
-  int ender = 0;
-  if (byte == kQuote) {
-    // Quoted: everything up to the next double quote; there is no escape.
-    ender = gather(input, buffer, EndsQuoted{});
-  } else {
-    // Unquoted: from that byte up to a comma or line end; blanks, tabs and later quotes are part
-    // of it. A comma or line end first makes it empty.
-    input.unread_byte();
-    ender = gather(input, buffer, EndsUnquoted{});
-  }
+  // Quoted: everything up to the next double quote; there is no escape. Unquoted: from that byte
+  // up to a comma or line end; blanks, tabs and later quotes are part of it, and a comma or line
+  // end first makes it empty.
+  if (byte != kQuote) input.unread_byte();
+  const int ender =
+      byte == kQuote ? gather(input, buffer, EndsQuoted{}) : gather(input, buffer, EndsUnquoted{});
   if (ender == kEnd)
     data_ended(input, buffer.size + (byte == kQuote),
                byte == kQuote ? "the record ends inside a quoted text"

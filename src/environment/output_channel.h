@@ -78,7 +78,7 @@ class OutputChannel {
   }
 
   // Writes the gathered bytes to the file.
-  void flush();
+  void flush() { write_now(); }
   // Flushes and closes the file. Returns the first failure (number 0 for none), with the place
   // it is reported at; the channel is closed either way.
   RunError close();
