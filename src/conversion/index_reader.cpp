@@ -128,6 +128,7 @@ int first_byte_of_field(InputChannel& channel) {
 // just completes the field.
 [[gnu::always_inline]] inline FieldEnd take_separator(InputChannel& channel, int ender) {
   int byte = ender == kQuote ? channel.read_byte() : ender;
+  if (byte == kComma) return FieldEnd::comma;  // the most frequent, told first
   while (byte == kBlank || byte == kTab) byte = channel.read_byte();
   switch (byte) {
     case kEnd:
