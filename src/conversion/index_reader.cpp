@@ -203,12 +203,12 @@ bool holds_no_digit(const FieldBuffer& buffer) {
                                                    bool& numberless) {
   first_byte_of_field(input);
   input.unread_byte();
+  // Where the field begins (1-based), in case its number is too large.
+  const std::uint64_t field_byte = input.bytes_taken() + 1;
   FieldBuffer buffer;
   // Tabs, quotes and every other byte are part of the number's text; the end of the data ends
   // the field normally, and so does a comma, with nothing more taken.
   const int ender = gather(input, buffer, EndsNumber{});
-  // Where the field began (1-based), in case its number is too large.
-  const std::uint64_t field_byte = input.bytes_taken() - buffer.size - (ender >= 0) + 1;
   const FieldEnd end = ender == kFull ? FieldEnd::full : take_separator(input, ender);
   const bool fault_was_pending = pending_numeric_fault() != 0;
   value = parse_single_before_zeros(buffer.before_zeros());
