@@ -176,19 +176,27 @@ struct QuoteMasks {
 [[gnu::always_inline]] inline QuoteMasks quote_masks(const std::uint8_t* p) {
   return {quote_bits(p), quote_bits(p + 64)};
 }
+// The three texts' quotes, from the quotes of a record's first 64 bytes: the ones after the
+// opening one. (A quote missing from the first 59 bytes counts as a stop bit's place, 59 or more,
+// and fails the test on the last; so every quote before it is real.)
+struct TextQuotes {
+  std::size_t close0, open1, close1, open2, close2;
+  bool found() const { return open1 == close0 + 2 && open2 == close1 + 2 && close2 < kMarkedBytes; }
+};
+[[gnu::always_inline]] inline TextQuotes text_quotes(std::uint64_t quotes0) {
+  std::uint64_t quotes = (quotes0 & (quotes0 - 1)) | kStopBits;
+  // (A braced list takes them in order.)
+  return {take_lowest(quotes), take_lowest(quotes), take_lowest(quotes), take_lowest(quotes),
+          take_lowest(quotes)};
+}
 [[gnu::always_inline]] inline QuotePlaces quote_places(const std::uint8_t* p, QuoteMasks masks) {
   QuotePlaces at{};
   const std::uint64_t quotes0 = masks.first, quotes1 = masks.second;
-  // The three texts: the quotes after the opening one. (A quote missing from the first 59
-  // bytes counts as a stop bit's place, 59 or more, and fails the test on the last; so every
-  // quote before it is real.)
-  std::uint64_t quotes = (quotes0 & (quotes0 - 1)) | kStopBits;
-  const std::size_t close0 = take_lowest(quotes), open1 = take_lowest(quotes);
-  const std::size_t close1 = take_lowest(quotes), open2 = take_lowest(quotes);
-  at.close2 = take_lowest(quotes);
-  if (open1 != close0 + 2 || open2 != close1 + 2 || at.close2 >= kMarkedBytes) return at;
-  at.close0 = close0;
-  at.close1 = close1;
+  const TextQuotes texts = text_quotes(quotes0);
+  at.close2 = texts.close2;
+  if (!texts.found()) return at;
+  at.close0 = texts.close0;
+  at.close1 = texts.close1;
   // The description's quotes, the next two: both in the first 64 bytes, the closing one after
   // them (most often), or both after them; a place of 126 or more in the second 64 is a stop
   // bit's, or a quote further on.
@@ -403,6 +411,10 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
 
 std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last,
                                 LineEnds line_ends) {
+  // Most records the fast path leaves are told by their first byte or their texts' quotes, which
+  // are looked at before anything more is done.
+  const std::uint8_t* const data = in.ready_data();
+  if (in.ready_size() == 0 || data[0] != kQuote || !text_quotes(quote_bits(data)).found()) return 0;
   if (line_ends == LineEnds::looked_for) return take_records_looking_at_line_ends(in, out, last);
   const std::size_t taken = take_records_in_room(in, out, last);
   // Stopped at a record it does not take, or at the listing block's last stretch.

@@ -94,8 +94,10 @@ inline void store(char* out, std::uint64_t word) {
   std::memcpy(out, &word, sizeof word);
 }
 
-DigitRun read_long_run(const unsigned char* data, std::size_t size, std::size_t readable,
-                       DigitRun run);
+// Out of line: a run of eight digits or more is rare, and the first word's test stays small where
+// it is inlined.
+[[gnu::noinline]] DigitRun read_long_run(const unsigned char* data, std::size_t size,
+                                         std::size_t readable, DigitRun run);
 std::size_t write_large(std::uint64_t value, char* out, std::size_t width, char fill);
 
 }  // namespace digit_words
@@ -105,7 +107,8 @@ std::size_t write_large(std::uint64_t value, char* out, std::size_t width, char 
 // `readable` bytes from `data` on may be loaded (at least `size`; a field's buffer has room past
 // the field): where a whole word is readable, it is loaded at once and its bytes past `size`
 // count for nothing.
-inline DigitRun read_digits(const unsigned char* data, std::size_t size, std::size_t readable) {
+[[gnu::always_inline]] inline DigitRun read_digits(const unsigned char* data, std::size_t size,
+                                                   std::size_t readable) {
   DigitRun run{0, 0};
   if (readable >= 8) [[likely]] {
     run = digit_words::digits_in(digit_words::first_bytes(digit_words::load(data), size));
@@ -115,6 +118,11 @@ inline DigitRun read_digits(const unsigned char* data, std::size_t size, std::si
 }
 inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
   return read_digits(data, size, size);
+}
+// The same in a text that a word of zeros follows, which ends the run (zeros are no digits).
+inline DigitRun read_digits_before_zeros(const unsigned char* data) {
+  constexpr std::size_t kUnbounded = ~std::size_t{0};
+  return read_digits(data, kUnbounded, kUnbounded);
 }
 
 // Writes `value` in `width` places, right-aligned, the places before its digits filled with

@@ -31,26 +31,18 @@ constexpr int kFull = -2;
 // the field may write up to 15 bytes past it, which the buffer has room for and which count for
 // nothing.
 struct FieldBuffer {
-  static constexpr std::size_t kWord = 8;
   static constexpr std::size_t kStretch = 16;
-  static_assert(InputChannel::kSlack >= kStretch && kWord < kStretch);
+  static_assert(InputChannel::kSlack >= kStretch && kZerosAfterNumber < kStretch);
   char bytes[kFieldBuffer + kStretch];
   std::size_t size = 0;
 
-  bool full() const { return size == kFieldBuffer; }
   std::size_t room() const { return kFieldBuffer - size; }
   void append(int byte) { bytes[size++] = static_cast<char>(byte); }
-  // `count` bytes (at most room()) of the channel's block.
-  void append_from_block(const std::uint8_t* data, std::size_t count) {
-    for (std::size_t i = 0; i < count; i += kStretch)
-      std::memcpy(bytes + size + i, data + i, kStretch);
-    size += count;
-  }
   std::string_view view() const { return std::string_view(bytes, size); }
-  // The field's bytes and a word of zeros after them; zeros are no digits.
-  std::size_t with_zero_word() {
-    std::memset(bytes + size, 0, kWord);
-    return size + kWord;
+  // The field's bytes with the zeros a number's text needs after them.
+  std::string_view before_zeros() {
+    std::memset(bytes + size, 0, kZerosAfterNumber);
+    return view();
   }
 };
 
@@ -58,17 +50,22 @@ struct FieldBuffer {
 template <int... Bytes>
 struct EndsAt {
   bool operator()(int byte) const { return ((byte == Bytes) || ...); }
-  // The first of the `count` bytes at `data` that ends the field, or `count`. 16 bytes past them
-  // must be readable (the channel's block has slack, the field buffer room): each stretch of 16
-  // is compared with every ending byte at once, and the hits past `count` are left out.
-  static std::size_t find(const std::uint8_t* data, std::size_t count) {
-    static_assert(InputChannel::kSlack >= 16);
-    for (std::size_t i = 0; i < count; i += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      __m128i hits = _mm_setzero_si128();
-      ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(Bytes))))),
-       ...);
-      if (auto found = static_cast<unsigned>(_mm_movemask_epi8(hits)); found != 0)
+  // The ending bytes among the 16 at `data`, a bit each, the first byte lowest.
+  static unsigned hits(const std::uint8_t* data) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    __m128i found = _mm_setzero_si128();
+    ((found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(Bytes))))),
+     ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(found));
+  }
+  // The first of the `count` bytes at `data` that ends the field, or `count`; each stretch of 16
+  // is also copied to `copy` when it is given. 16 bytes past them must be readable (the
+  // channel's block has slack, the field buffer room), and writable past `copy + count`: the
+  // hits past `count` are left out.
+  static std::size_t find(const std::uint8_t* data, std::size_t count, char* copy = nullptr) {
+    for (std::size_t i = 0; i < count; i += FieldBuffer::kStretch) {
+      if (copy != nullptr) std::memcpy(copy + i, data + i, FieldBuffer::kStretch);
+      if (unsigned found = hits(data + i); found != 0)
         return std::min(i + static_cast<std::size_t>(std::countr_zero(found)), count);
     }
     return count;
@@ -87,15 +84,15 @@ int gather(InputChannel& input, FieldBuffer& buffer, Ends ends) {
   for (;;) {
     std::size_t count = std::min(input.ready_size(), buffer.room());
     if (count == 0) {
-      if (buffer.full()) return kFull;
+      if (buffer.room() == 0) return kFull;
       int byte = input.read_byte();  // loads the next block
       if (byte == kEnd || ends(byte)) return byte;
       buffer.append(byte);
       continue;
     }
     const std::uint8_t* ready = input.ready_data();
-    std::size_t taken = ends.find(ready, count);
-    buffer.append_from_block(ready, taken);
+    std::size_t taken = ends.find(ready, count, buffer.bytes + buffer.size);
+    buffer.size += taken;
     if (taken < count) {
       input.skip_ready(taken + 1);
       return ready[taken];
@@ -129,8 +126,9 @@ int first_byte_of_field(InputChannel& channel) {
 // Takes what belongs to the separator after the byte that ended a field and leaves the channel
 // at the next field's first byte; says what the separator was. The end of the data anywhere here
 // just completes the field.
-FieldEnd take_separator(InputChannel& channel, int ender) {
+[[gnu::always_inline]] inline FieldEnd take_separator(InputChannel& channel, int ender) {
   int byte = ender == kQuote ? channel.read_byte() : ender;
+  if (byte == kComma) return FieldEnd::comma;  // the most frequent, told first
   while (byte == kBlank || byte == kTab) byte = channel.read_byte();
   switch (byte) {
     case kEnd:
@@ -168,17 +166,14 @@ bool holds_line_end(const FieldBuffer& buffer) {
 // Reads one text field into `field` and says how it ended; `holds_line_end` is set for a quoted
 // text with a line end inside.
 FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
-  int byte = first_byte_of_field(input);
+  const int byte = first_byte_of_field(input);
   FieldBuffer buffer;
-  int ender = byte;
-  if (byte == kQuote) {
-    // Quoted: everything up to the next double quote; there is no escape.
-    ender = gather(input, buffer, EndsQuoted{});
-  } else if (!EndsUnquoted{}(byte)) {
-    // Unquoted: up to a comma or line end; blanks, tabs and later quotes are part of it.
-    buffer.append(byte);
-    ender = gather(input, buffer, EndsUnquoted{});
-  }
+  // Quoted: everything up to the next double quote; there is no escape. Unquoted: from that byte
+  // up to a comma or line end; blanks, tabs and later quotes are part of it, and a comma or line
+  // end first makes it empty.
+  if (byte != kQuote) input.unread_byte();
+  const int ender =
+      byte == kQuote ? gather(input, buffer, EndsQuoted{}) : gather(input, buffer, EndsUnquoted{});
   if (ender == kEnd)
     data_ended(input, buffer.size + (byte == kQuote),
                byte == kQuote ? "the record ends inside a quoted text"
@@ -188,12 +183,6 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   const FieldEnd end = ender == kFull ? FieldEnd::full : take_separator(input, ender);
   field.assign(buffer.view());
   return end;
-}
-
-void read_text(InputChannel& input, Text& field, RecordShape& shape, int place) {
-  bool holds_line_end = false;
-  shape.ends[place] = read_text(input, field, holds_line_end);
-  shape.line_end_quotes |= static_cast<std::uint8_t>(holds_line_end << place);
 }
 
 // Notes the place and text of a number too large for single precision, for the diagnostic.
@@ -210,39 +199,23 @@ bool holds_no_digit(const FieldBuffer& buffer) {
 
 // Reads one number field into `value` and says how it ended; `numberless` is set for a text
 // that holds no digit.
-FieldEnd read_number(InputChannel& input, float& value, bool& numberless) {
-  int byte = first_byte_of_field(input);
+[[gnu::always_inline]] inline FieldEnd read_number(InputChannel& input, float& value,
+                                                   bool& numberless) {
+  first_byte_of_field(input);
+  input.unread_byte();
+  // Where the field begins (1-based), in case its number is too large.
+  const std::uint64_t field_byte = input.bytes_taken() + 1;
   FieldBuffer buffer;
-  int ender = byte;
   // Tabs, quotes and every other byte are part of the number's text; the end of the data ends
   // the field normally, and so does a comma, with nothing more taken.
-  if (!EndsNumber{}(byte)) {
-    buffer.append(byte);
-    ender = gather(input, buffer, EndsNumber{});
-  }
-  // Where the field began (1-based), in case its number is too large.
-  const std::uint64_t field_byte = input.bytes_taken() - buffer.size - (ender >= 0) + 1;
-  FieldEnd end = FieldEnd::full;
-  if (ender == kBlank || ender == kCr || ender == kLf)
-    end = take_separator(input, ender);
-  else if (ender == kComma)
-    end = FieldEnd::comma;
-  else if (ender == kEnd)
-    end = FieldEnd::data_end;
+  const int ender = gather(input, buffer, EndsNumber{});
+  const FieldEnd end = ender == kFull ? FieldEnd::full : take_separator(input, ender);
   const bool fault_was_pending = pending_numeric_fault() != 0;
-  value = parse_single(buffer.view(), buffer.with_zero_word());
+  value = parse_single_before_zeros(buffer.before_zeros());
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
     number_too_large(field_byte, buffer.view());
   numberless = value == 0 && buffer.size > 0 && holds_no_digit(buffer);
   return end;
-}
-
-float read_number(InputChannel& input, RecordShape& shape, int place) {
-  float value = 0;
-  bool numberless = false;
-  shape.ends[place] = read_number(input, value, numberless);
-  shape.numberless_fields |= static_cast<std::uint8_t>(numberless << place);
-  return value;
 }
 
 // An irregular record, for the diagnostic.
@@ -275,14 +248,22 @@ void read_index_record(ChannelSet& channels, int channel, IndexRecord& record, R
   shape.begin(input.bytes_taken() + 1);
   shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
   try {
-    read_text(input, record.dir_prefix, shape, 0);
-    read_text(input, record.dir_name, shape, 1);
-    read_text(input, record.file_name, shape, 2);
-    record.aux_number = read_number(input, shape, 3);
-    record.length = read_number(input, shape, 4);
-    record.type_code = read_number(input, shape, 5);
-    record.date = read_number(input, shape, 6);
-    read_text(input, record.description, shape, RecordShape::kLastField);
+    // One loop for the eight fields, in file order, which has the number reader inline once.
+    Text* const texts[] = {
+        &record.dir_prefix, &record.dir_name, &record.file_name, nullptr, nullptr, nullptr, nullptr,
+        &record.description};
+    float* const numbers[] = {nullptr,        nullptr,           nullptr,      &record.aux_number,
+                              &record.length, &record.type_code, &record.date, nullptr};
+    for (int place = 0; place < RecordShape::kFields; ++place) {
+      bool noted = false;  // a quoted text with a line end, or a number text without a digit
+      if (texts[place] != nullptr) {
+        shape.ends[place] = read_text(input, *texts[place], noted);
+        shape.line_end_quotes |= static_cast<std::uint8_t>(noted << place);
+      } else {
+        shape.ends[place] = read_number(input, *numbers[place], noted);
+        shape.numberless_fields |= static_cast<std::uint8_t>(noted << place);
+      }
+    }
   } catch (const RunError&) {
     // A record the data's end cuts short may be the damage that made it short.
     shape.finish();

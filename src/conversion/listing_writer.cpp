@@ -1,5 +1,6 @@
 #include "conversion/listing_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -29,10 +30,7 @@ void put_date_part(char* out, int value, int width) {
 
 ListingWriter::ListingWriter(ChannelSet& channels, int channel, Clock& clock,
                              std::string_view title_host_name)
-    : channels_(channels), channel_(channel), clock_(clock), title_host_name_(title_host_name) {
-  // Room for every description the index can hold, so that lines do not allocate.
-  joined_.reserve(256);
-}
+    : channels_(channels), channel_(channel), clock_(clock), title_host_name_(title_host_name) {}
 
 ListingWriter::~ListingWriter() {
   text_space().give(joined_charge_);
@@ -89,9 +87,10 @@ std::string_view ListingWriter::join_blank_and(const Text& description) {
   if (1 + description.size() >= kJoinLimit) raise_error(errors::joined_text_too_long);
   text_space().recharge(joined_charge_, 1 + description.size());
   joined_charge_ = 1 + description.size();
-  joined_.assign(1, ' ');
-  joined_.append(description.view());
-  return joined_;
+  joined_[0] = ' ';
+  const std::size_t kept = std::min(description.size(), joined_.size() - 1);
+  copy_bytes(joined_.data() + 1, description.data(), kept);
+  return std::string_view(joined_.data(), 1 + kept);
 }
 
 void ListingWriter::write_entry_line(const IndexRecord& record) {

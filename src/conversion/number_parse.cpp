@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "conversion/digits.h"
 #include "environment/errors.h"
@@ -133,23 +134,18 @@ long double parse_radix(const unsigned char* p, const unsigned char* end) {
                         : static_cast<long double>(value);
 }
 
-long double parse_decimal(const unsigned char* p, const unsigned char* end,
-                          const unsigned char* readable_end) {
-  auto digits_at = [&](const unsigned char* at) {
-    return read_digits(at, static_cast<std::size_t>(end - at),
-                       static_cast<std::size_t>(readable_end - at));
-  };
-
+// Every read stops at the zeros after the text: none of them is a sign, digit, point or letter.
+long double parse_decimal(const unsigned char* p) {
   bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
 
   // Past 18 digits, leading zeros included, the result is 0; up to 18, uint64 holds them exactly.
-  DigitRun whole = digits_at(p);
+  DigitRun whole = read_digits_before_zeros(p);
   p += whole.count;
   DigitRun fraction{0, 0};
-  if (p < end && *p == '.') {
+  if (*p == '.') {
     ++p;
-    fraction = digits_at(p);
+    fraction = read_digits_before_zeros(p);
     p += fraction.count;
   }
   std::size_t digits = whole.count + fraction.count;
@@ -158,14 +154,14 @@ long double parse_decimal(const unsigned char* p, const unsigned char* end,
   int fraction_digits = static_cast<int>(fraction.count);
 
   int scale = -fraction_digits;
-  if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+  if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd') {
     ++p;
     bool exponent_negative = false;
-    if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
+    if (*p == '+' || *p == '-') exponent_negative = *p++ == '-';
     // Leading zeros change nothing; past them, four digits are already too many.
     const unsigned char* digits_start = p;
-    while (p < end && *p == '0') ++p;
-    DigitRun exponent = digits_at(p);
+    while (*p == '0') ++p;
+    DigitRun exponent = read_digits_before_zeros(p);
     if (exponent.count == 0 && p == digits_start) return 0.0L;
     if (exponent.count > 3 || exponent.value > kMaxExponent) return 0.0L;
     int value = static_cast<int>(exponent.value);
@@ -181,15 +177,24 @@ long double parse_decimal(const unsigned char* p, const unsigned char* end,
 
 }  // namespace
 
-long double parse_number(std::string_view gathered, std::size_t readable) {
-  const auto* p = reinterpret_cast<const unsigned char*>(gathered.data());
-  const auto* end = p + gathered.size();
-  if (p < end && *p == '&') return parse_radix(p + 1, end);
-  return parse_decimal(p, end, p + readable);
+long double parse_number_before_zeros(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  if (*p == '&') return parse_radix(p + 1, p + text.size());
+  return parse_decimal(p);
 }
 
-float parse_single(std::string_view gathered, std::size_t readable) {
-  return round_to_single(parse_number(gathered, readable));
+long double parse_number(std::string_view text) {
+  std::string padded(text);
+  padded.append(kZerosAfterNumber, '\0');
+  return parse_number_before_zeros(std::string_view(padded.data(), text.size()));
+}
+
+float parse_single_before_zeros(std::string_view text) {
+  return round_to_single(parse_number_before_zeros(text));
+}
+
+float parse_single(std::string_view text) {
+  return round_to_single(parse_number(text));
 }
 
 float round_to_single(long double value) {

@@ -14,23 +14,24 @@
 
 namespace vornak {
 
-// The text's value before it is made single precision. `readable` bytes from the text's start
-// may be loaded (at least its size: a field's buffer has room past the field), so that digits
-// are read a word at a time; the bytes past the text count for nothing.
-long double parse_number(std::string_view gathered, std::size_t readable);
-inline long double parse_number(std::string_view gathered) {
-  return parse_number(gathered, gathered.size());
-}
+// The zero bytes that must follow a text given to the readers below (a field's buffer has them):
+// its digits are read a word at a time, and the zeros, which are none of the bytes a number's
+// form is made of, end every read at the text's end.
+inline constexpr std::size_t kZerosAfterNumber = 8;
+
+// The value of a text that kZerosAfterNumber zero bytes follow, before it is made single
+// precision.
+long double parse_number_before_zeros(std::string_view text);
+// The same for any text, from a copy that the zeros follow.
+long double parse_number(std::string_view text);
 
 // The value rounded to single precision, to nearest and to even on a tie. One that rounds past
 // the largest finite float gives an infinity of its sign and leaves numeric fault 6 pending; one
 // too small for a normal float becomes subnormal, or zero.
 float round_to_single(long double value);
 
-// The value a number field holds: round_to_single(parse_number(gathered, readable)).
-float parse_single(std::string_view gathered, std::size_t readable);
-inline float parse_single(std::string_view gathered) {
-  return parse_single(gathered, gathered.size());
-}
+// The value a number field holds: round_to_single of the value above.
+float parse_single_before_zeros(std::string_view text);
+float parse_single(std::string_view text);
 
 }  // namespace vornak

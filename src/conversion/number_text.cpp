@@ -179,6 +179,10 @@ std::size_t number_text(float value, char* out) {
     const char* name = (bits & 0x7FFFFF) != 0 ? " NAN " : (bits >> 31) != 0 ? "-INF " : " INF ";
     return put(out, 0, name, 5);
   }
+  return number_text(number, out);
+}
+
+std::size_t number_text(const NumberDigits& number, char* out) {
   out[0] = number.negative ? '-' : ' ';
   // Digits that all stand before the point, as a whole value below 10^16 has them, are written
   // as they are (with 16 rounded ones, the point's form would write the same).

@@ -32,4 +32,7 @@ struct NumberDigits {
 // Fills `number`; false, with nothing filled, for an infinity or a NaN, which have no digits.
 bool number_digits(float value, NumberDigits& number);
 
+// The number text of the value whose digits `number` holds, as number_text writes it.
+std::size_t number_text(const NumberDigits& number, char* out);
+
 }  // namespace vornak

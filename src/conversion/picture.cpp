@@ -16,6 +16,12 @@ namespace {
 // A value whose first digit stands below 10^-36 fills a field as zero, without its sign.
 constexpr int kSmallestExponent = -36;
 
+// A field's whole part is copied as one piece of this many bytes, of which its digits (at most
+// 40: a single value is below 10^39, and rounding adds one) are the first; the digits' room and
+// the piece's have space for it.
+constexpr std::size_t kWholeDigitsCopy = 48;
+static_assert(kWholeDigitsCopy <= kNumberDigitsCapacity);
+
 // Each picture character's kind, looked up once a character: the scans run per character of
 // every piece.
 enum FieldKind : unsigned char { kLiteral = 0, kNumeric = 1, kTextField = 2 };
@@ -97,9 +103,7 @@ void Picture::copy_trailing_text() {
   piece_length_ = length;
 }
 
-void Picture::put_overflow(float value) {
-  char text[kNumberTextCapacity];
-  std::size_t length = number_text(value, text);
+void Picture::put_overflow(const char* text, std::size_t length) {
   piece_[piece_length_++] = '%';
   std::size_t skip = text[0] == ' ' ? 1 : 0;  // the sign place, when it is a blank
   std::memcpy(piece_.data() + piece_length_, text + skip, length - skip);
@@ -109,17 +113,19 @@ void Picture::put_overflow(float value) {
 // The field is filled from the digits the number text would show, without writing the text.
 void Picture::put_field(float value, std::size_t digit_positions) {
   NumberDigits parts;
-  if (!number_digits(value, parts)) return put_overflow(value);
+  char text[kNumberTextCapacity];
+  if (!number_digits(value, parts)) return put_overflow(text, number_text(value, text));
   if (parts.point - 1 < kSmallestExponent) {
     parts.negative = false;
     parts.count = 0;
     parts.point = 0;
   }
   // Rounding adds at most a digit, so a value with too many integer digits already overflows.
-  if (parts.point > static_cast<int>(digit_positions)) return put_overflow(value);
+  if (parts.point > static_cast<int>(digit_positions))
+    return put_overflow(text, number_text(parts, text));
 
   // The whole part, rounded half away from zero on the first digit after the point, in place:
-  // it has at most 39 digits (a single value is below 10^39), well within the digits' room.
+  // it has at most 39 digits, well within the digits' room.
   char* digits = parts.digits;
   std::size_t whole_count = parts.point > 0 ? static_cast<std::size_t>(parts.point) : 0;
   std::size_t count = static_cast<std::size_t>(parts.count);
@@ -139,13 +145,14 @@ void Picture::put_field(float value, std::size_t digit_positions) {
     ++whole_count;
   }
   std::size_t used = whole_count + (parts.negative ? 1 : 0);
-  if (used > digit_positions) return put_overflow(value);
+  if (used > digit_positions) return put_overflow(text, number_text(value, text));
 
   std::size_t blanks = digit_positions - used;
   std::memset(piece_.data() + piece_length_, ' ', blanks);
   piece_length_ += blanks;
   if (parts.negative) piece_[piece_length_++] = '-';
-  copy_bytes(piece_.data() + piece_length_, digits, whole_count);
+  static_assert(2 * kMaxLength + kWholeDigitsCopy <= kPieceCapacity);
+  std::memcpy(piece_.data() + piece_length_, digits, kWholeDigitsCopy);
   piece_length_ += whole_count;
 }
 

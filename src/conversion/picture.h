@@ -53,8 +53,8 @@ class Picture {
   // first); returns its digit positions, with the position after the field.
   std::size_t take_numeric_field();
   void put_field(float value, std::size_t digit_positions);
-  // "%" and the number text, its sign place left out when it is a blank.
-  void put_overflow(float value);
+  // "%" and the `length` bytes of a number text, its sign place left out when it is a blank.
+  void put_overflow(const char* text, std::size_t length);
   std::string_view finish_piece();
 
   Text picture_;

@@ -40,10 +40,6 @@ void OutputChannel::write_through(std::string_view bytes) {
   publish_fill(fill_ + bytes.size());
 }
 
-void OutputChannel::flush() {
-  write_now();
-}
-
 Location OutputChannel::place_of(std::size_t offset) const {
   for (std::size_t i = 0; i < mark_count_ + (piece_open_ ? 1 : 0); ++i) {
     const Mark& mark = marks_[i];

@@ -39,7 +39,7 @@ class OutputChannel {
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
 
-  void write_text(std::string_view bytes) {
+  [[gnu::always_inline]] void write_text(std::string_view bytes) {
     column_ = static_cast<std::uint16_t>(column_ + bytes.size());
     if (bytes.size() <= block_size_ - fill_) [[likely]] {
       copy_bytes(block_.get() + fill_, bytes.data(), bytes.size());
@@ -78,7 +78,7 @@ class OutputChannel {
   }
 
   // Writes the gathered bytes to the file.
-  void flush();
+  void flush() { write_now(); }
   // Flushes and closes the file. Returns the first failure (number 0 for none), with the place
   // it is reported at; the channel is closed either way.
   RunError close();

@@ -181,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "&H" + std::string(252, '0') + "1" + "2,",
                   "nn",
                   {"#1", "#2", "$"}},
+        FieldCase{"a decimal number's last digit in the buffer's last byte",
+                  "1E" + std::string(252, '0') + "5" + "7,",
+                  "nn",
+                  {"#100000", "#7", "$"}},
         FieldCase{"a line end after a number", "7\r\n8\n9,", "nnn", {"#7", "#8", "#9", "$"}},
         FieldCase{"ends on either side of the 16-byte stretches the scan looks at",
                   std::string(13, '0') + "42 ," + std::string(14, '0') + "42," +

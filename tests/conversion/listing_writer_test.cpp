@@ -114,6 +114,8 @@ TEST_F(ListingWriterTest, EntryLines) {
        "F             A       1       2  " + d254 + "\r\n"},
       {"255-character description", record_of("F", 0, 1, 2, d254 + "e"),
        "F             A       1       2  " + d254 + "\r\n"},
+      {"300-character description", record_of("F", 0, 1, 2, d254 + std::string(46, 'e')),
+       "F             A       1       2  " + d254 + "\r\n"},
   };
   std::string expected;
   for (const auto& c : cases) {
