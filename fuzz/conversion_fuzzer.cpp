@@ -2,8 +2,9 @@
 // Every input must end with the complete listing or with a numbered error, leave the text space
 // and the file handles as it found them, and write no more than a bounded listing. The same input
 // is then run again with faults (a read error with short reads, a disk that fills up), whose runs
-// must give a prefix of the clean run's listing. (The fast path against a plain loop of the field
-// readers is the cheaper fast_path_fuzzer's.)
+// must give a prefix of the clean run's listing. Last, the check reads it on small blocks and on
+// one that holds it whole: the same findings, and the end the conversion had. (The fast path
+// against a plain loop of the field readers is the cheaper fast_path_fuzzer's.)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,11 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/index_check.h"
 #include "environment/channel_set.h"
 #include "environment/error_report.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 #include "support/conversion_run.h"
+#include "support/fixed_clock.h"
 
 namespace {
 
@@ -141,6 +144,35 @@ void check_faulty_runs(std::string_view index, const Outcome& clean) {
   if (full_disk.status != 61) fail("a full disk gave", std::to_string(full_disk.status));
 }
 
+struct Checked {
+  int status = 0;
+  std::string findings;
+};
+
+Checked check(std::string_view index, vornak::BlockSizes blocks) {
+  MemoryFileSystem files;
+  files.files["VORNAK.IDX"] = std::string(index);
+  vornak::testing::FixedClock clock;
+  Checked checked;
+  vornak::reset_error_state();
+  checked.status = vornak::check_index(
+      files, clock, [&](std::string_view text) { checked.findings += text; }, blocks);
+  vornak::reset_error_state();
+  return checked;
+}
+
+// The check finds the same wherever the index's blocks end, whether its fast path (which also
+// looks for line ends in quoted texts) or its field readers took a record; it ends in the
+// conversion's error, or in 0 or 1 after a complete conversion.
+void check_the_check(std::string_view index, const Outcome& clean) {
+  const Checked whole = check(index, vornak::BlockSizes{index.size() + 1, 4096});
+  const Checked small = check(index, Faults{}.blocks);
+  if (small.status != whole.status || small.findings != whole.findings)
+    fail("the check differs on small blocks");
+  if (clean.status != 0 ? whole.status != clean.status : !one_of(whole.status, {0, 1}))
+    fail("the check ended in", std::to_string(whole.status));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -148,5 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Outcome clean = convert(index, Faults{});
   check_clean_run(index, clean);
   check_faulty_runs(index, clean);
+  check_the_check(index, clean);
   return 0;
 }

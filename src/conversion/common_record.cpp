@@ -41,7 +41,7 @@ constexpr std::size_t kDateAt = kPictureAt + kPicture.find(" #", kLengthAt - kPi
 constexpr std::size_t kDescriptionAt = kPictureAt + kPicture.find('&') + 1;
 // True when the picture has a field of seven places at the line's place `at`, a blank on each
 // side: the pieces of the length and the date.
-constexpr bool seven_places_at(std::size_t at) {
+consteval bool seven_places_at(std::size_t at) {
   const std::size_t in_picture = at - kPictureAt;
   return kPicture.substr(in_picture - 1, 9) == " ####### ";
 }
