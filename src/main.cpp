@@ -129,22 +129,6 @@ void keep_standard_descriptors_open() {
   }
 }
 
-// The memory the run needs cannot be had, so neither can the screen's: the refusal goes out as a
-// plain line on standard output (where the screen would be; not for the check, whose output is
-// its findings) and on standard error, with nothing allocated.
-void refuse_for_memory(bool on_standard_output) {
-  if (on_standard_output) write_pieces(STDOUT_FILENO, {vornak::kTooBigMessage, "\n"});
-  write_pieces(STDERR_FILENO, {vornak::kProgramName, ": ", vornak::kTooBigMessage, "\n"});
-}
-
-// The check alone: no screen, no key, no listing; the findings on standard output.
-int check_only() {
-  vornak::PosixFileSystem files;
-  vornak::SystemClock clock;
-  return vornak::check_index(files, clock,
-                             [](std::string_view text) { write_all(STDOUT_FILENO, text); });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,10 +140,19 @@ int main(int argc, char** argv) {
   keep_standard_descriptors_open();
   if (!check) install_end_signal_handlers();
   if (!pass_start_up_checks()) {
-    refuse_for_memory(!check);
+    // The memory the run needs cannot be had, so neither can the screen's: the refusal goes out
+    // as a plain line on standard output (where the screen would be; not for the check, whose
+    // output is its findings) and on standard error, with nothing allocated.
+    if (!check) write_pieces(STDOUT_FILENO, {kTooBigMessage, "\n"});
+    write_pieces(STDERR_FILENO, {kProgramName, ": ", kTooBigMessage, "\n"});
     return kRefusedStatus;
   }
-  if (check) return check_only();
+  if (check) {
+    // The check alone: no screen, no key, no listing; the findings on standard output.
+    PosixFileSystem files;
+    SystemClock clock;
+    return check_index(files, clock, [](std::string_view text) { write_all(STDOUT_FILENO, text); });
+  }
 
   auto terminal = open_process_terminal();
   Console console(*terminal);
