@@ -55,7 +55,7 @@ TEST_F(FrameTest, ErrorReportStandsBelowAnEmptyRowInColourSeven) {
         console.print_text("progress");
         console.new_line();
         channels.open_channel(2, "OUT", "O", 128);
-        channels.write_text(2, "kept");
+        channels.output(2).write_text("kept");
         set_location(Location::open_index);
         raise_error(53);
       },
@@ -89,7 +89,7 @@ TEST_F(FrameTest, NormalEndClosesEverythingAndExitsWithZero) {
   ChannelSet channels(files);
   int status = run_to_the_end(console, channels, [&] {
     channels.open_channel(2, "OUT", "O", 128);
-    channels.write_text(2, "all of it");
+    channels.output(2).write_text("all of it");
     record_numeric_fault(6);  // still pending at the normal end: not reported
   });
   EXPECT_EQ(status, 0);

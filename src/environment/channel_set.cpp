@@ -20,10 +20,6 @@ ChannelSet::~ChannelSet() {
   close_all_channels();
 }
 
-void ChannelSet::not_open_that_way() {
-  raise_error(errors::channel_not_open_that_way);
-}
-
 std::unique_ptr<ChannelSet::Open> ChannelSet::take(std::size_t at) {
   std::unique_ptr<Open> channel = std::move(open_[at]);
   open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(at));

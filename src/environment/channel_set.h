@@ -42,9 +42,6 @@ class ChannelSet {
   OutputChannel& output(int number) { return opened(number, &Open::output); }
 
   bool at_end_of_data(int number) { return input(number).at_end_of_data(); }
-  void write_text(int number, std::string_view bytes) { output(number).write_text(bytes); }
-  void write_line_end(int number) { output(number).write_line_end(); }
-  void advance_to_column(int number, int n) { output(number).advance_to_column(n); }
 
   // Writes what every output channel holds; the first refusal is raised here. The run's end on
   // another error calls it first: the bytes were made before that error, so a refusal to take
@@ -78,10 +75,9 @@ class ChannelSet {
   Channel& opened(int number, std::unique_ptr<Channel> Open::*way) {
     Open* channel = find(number);
     if (channel == nullptr || channel->*way == nullptr) [[unlikely]]
-      not_open_that_way();
+      raise_error(errors::channel_not_open_that_way);
     return *(channel->*way);
   }
-  [[noreturn]] static void not_open_that_way();
   std::unique_ptr<Open> take(std::size_t at);
 
   FileSystem& files_;

@@ -85,7 +85,7 @@ TEST_F(ChannelTest, ARefusalIsNamedWithItsFileInTheDiagnostic) {
   auto open_listing = [](ChannelSet& channels) { channels.open_channel(2, "lst", "O", 128); };
   auto write_listing = [&](ChannelSet& channels) {
     open_listing(channels);
-    channels.write_text(2, "abcdef");
+    channels.output(2).write_text("abcdef");
     channels.close_channel(2);
   };
   auto read_index = [&](ChannelSet& channels) {
@@ -204,9 +204,9 @@ TEST_F(ChannelTest, ChannelOperationsCheckNumberAndDirection) {
   channels.open_channel(2, "OUT", "O", 128);
   EXPECT_EQ(error_of([&] { channels.at_end_of_data(2); }), 54);
   EXPECT_EQ(error_of([&] { channels.at_end_of_data(3); }), 54);
-  EXPECT_EQ(error_of([&] { channels.write_text(1, "x"); }), 54);
-  EXPECT_EQ(error_of([&] { channels.write_line_end(3); }), 54);
-  EXPECT_EQ(error_of([&] { channels.advance_to_column(1, 5); }), 54);
+  EXPECT_EQ(error_of([&] { channels.output(1).write_text("x"); }), 54);
+  EXPECT_EQ(error_of([&] { channels.output(3).write_line_end(); }), 54);
+  EXPECT_EQ(error_of([&] { channels.output(1).advance_to_column(5); }), 54);
   channels.close_channel(1);
   channels.close_channel(1);  // closing twice is harmless
   EXPECT_EQ(error_of([&] { channels.at_end_of_data(1); }), 54);
@@ -241,7 +241,7 @@ TEST_F(ChannelTest, WritesCountColumnsAndAdvance) {
 TEST_F(ChannelTest, AdvanceWritesUpTo255Blanks) {
   ChannelSet channels(fs);
   channels.open_channel(2, "OUT", "O", 128);
-  channels.advance_to_column(2, 256);
+  channels.output(2).advance_to_column(256);
   EXPECT_EQ(channels.output(2).column(), 255);
   channels.close_channel(2);
   EXPECT_EQ(fs.files["OUT"], std::string(255, ' '));
@@ -253,13 +253,13 @@ TEST_F(ChannelTest, LargeOutputKeepsEveryByteInOrder) {
   std::string expected;
   for (int i = 0; i < 20000; ++i) {
     std::string piece = std::to_string(i) + ",";
-    channels.write_text(2, piece);
+    channels.output(2).write_text(piece);
     expected += piece;
   }
   std::string huge(3 * OutputChannel::kDefaultBlock + 5, 'h');
-  channels.write_text(2, huge);
+  channels.output(2).write_text(huge);
   expected += huge;
-  channels.write_line_end(2);
+  channels.output(2).write_line_end();
   expected += "\r\n";
   channels.close_channel(2);
   EXPECT_EQ(fs.files["OUT"], expected);  // closing adds nothing
@@ -270,7 +270,7 @@ TEST_F(ChannelTest, FullDiskEndsWith61AfterEveryByteThatFit) {
   ChannelSet channels(fs);
   channels.open_channel(2, "OUT", "O", 128);
   int error = error_of([&] {
-    for (int i = 0; i < 100000; ++i) channels.write_text(2, "0123456789");
+    for (int i = 0; i < 100000; ++i) channels.output(2).write_text("0123456789");
     channels.close_channel(2);
   });
   EXPECT_EQ(error, 61);
@@ -283,7 +283,7 @@ TEST_F(ChannelTest, FullDiskFoundAtCloseStillClosesTheChannel) {
   fs.disk_capacity = 3;
   ChannelSet channels(fs);
   channels.open_channel(2, "OUT", "O", 128);
-  channels.write_text(2, "abcdef");
+  channels.output(2).write_text("abcdef");
   EXPECT_EQ(error_of([&] { channels.close_channel(2); }), 61);
   EXPECT_FALSE(is_open(channels, 2));
   EXPECT_EQ(fs.files["OUT"], "abc");
@@ -304,7 +304,7 @@ TEST_F(ChannelTest, BlocksKeepTheOrderAndTheFullDiskRule) {
       channels.open_channel(2, "OUT", "O", 128);
       int error = error_of([&] {
         for (std::size_t at = 0; at < expected.size(); at += 10)
-          channels.write_text(2, std::string_view(expected).substr(at, 10));
+          channels.output(2).write_text(std::string_view(expected).substr(at, 10));
         channels.close_channel(2);
       });
       channels.close_all_channels();  // the failed bytes are not tried again
@@ -374,7 +374,7 @@ TEST_F(ChannelTest, CloseAllClosesInOrderAndIgnoresRefusals) {
   ChannelSet channels(fs);
   channels.open_channel(2, "OUT", "O", 128);
   channels.open_channel(1, "IN", "I", 128);
-  channels.write_text(2, "kept");
+  channels.output(2).write_text("kept");
   channels.close_all_channels();
   EXPECT_FALSE(is_open(channels, 1));
   EXPECT_FALSE(is_open(channels, 2));
