@@ -17,7 +17,6 @@ class Grid {
  public:
   static constexpr int kRows = 25, kColumns = 80;
 
-  Cell& at(int row, int column) { return cells_[row - 1][column - 1]; }
   const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
   Cell* row(int row) { return cells_[row - 1].data(); }
   const Cell* row(int row) const { return cells_[row - 1].data(); }

@@ -60,7 +60,7 @@ TEST_F(DriverTest, BannerStandsCellForCellWhenTheKeyIsAskedFor) {
   Grid expected;
   for (const Line& line : lines)
     for (std::size_t i = 0; i < line.text.size(); ++i)
-      expected.at(line.row, line.column + static_cast<int>(i)) =
+      expected.row(line.row)[line.column - 1 + static_cast<int>(i)] =
           Cell{static_cast<std::uint8_t>(line.text[i]), line.colour};
   for (int row = 1; row <= Grid::kRows; ++row)
     for (int column = 1; column <= Grid::kColumns; ++column) {
