@@ -18,9 +18,12 @@ void append_number(std::string& out, int value) {
   out += static_cast<char>('0' + value % 10);
 }
 
-void append_rendition(std::string& out, std::uint8_t attribute, bool colours) {
+}  // namespace
+
+// At most 12 bytes: the string holds them in place, with nothing allocated.
+std::string graphic_rendition(std::uint8_t attribute, bool colours) {
   const int colour = attribute & 0x7F;
-  out += "\x1b[0";
+  std::string out = "\x1b[0";
   // The program's everyday colours, light grey on black, are the terminal's own: a light theme
   // keeps its look. Without colours every cell is drawn so, only blinking kept. Bright white on
   // black, the title's colours, is the terminal's own bold foreground on its own background: no
@@ -36,13 +39,6 @@ void append_rendition(std::string& out, std::uint8_t attribute, bool colours) {
     append_number(out, terminal_colour(attribute >> 4 & 7));
   }
   out += (attribute & 0x80) != 0 ? ";5m" : "m";
-}
-
-}  // namespace
-
-std::string graphic_rendition(std::uint8_t attribute, bool colours) {
-  std::string out;
-  append_rendition(out, attribute, colours);
   return out;
 }
 
@@ -51,6 +47,7 @@ AnsiTerminal::AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows, b
       shown_rows_(std::clamp(shown_rows, 1, Grid::kRows)),
       colours_(colours) {
   out_.reserve(8192);
+  changed_first_.fill(kUnchanged);
   port_->write(kHideCursor);
 }
 
@@ -62,11 +59,6 @@ AnsiTerminal::~AnsiTerminal() {
 
 void AnsiTerminal::mark(int row, int first_column, int last_column) {
   if (row > shown_rows_) return;
-  if (changed_first_[row] == 0) {
-    changed_first_[row] = static_cast<std::uint8_t>(first_column);
-    changed_last_[row] = static_cast<std::uint8_t>(last_column);
-    return;
-  }
   changed_first_[row] = static_cast<std::uint8_t>(std::min<int>(changed_first_[row], first_column));
   changed_last_[row] = static_cast<std::uint8_t>(std::max<int>(changed_last_[row], last_column));
 }
@@ -94,9 +86,10 @@ void AnsiTerminal::cleared(const Grid&) {
 
 void AnsiTerminal::operation_done(const Grid& grid, int cursor_row, int cursor_column) {
   for (int row = 1; row <= shown_rows_; ++row) {
-    if (changed_first_[row] == 0) continue;
+    if (changed_last_[row] == 0) continue;
     draw(grid, row, changed_first_[row], changed_last_[row]);
-    changed_first_[row] = 0;
+    changed_first_[row] = kUnchanged;
+    changed_last_[row] = 0;
   }
   if (beeps_ > 0) {
     out_.append(static_cast<std::size_t>(beeps_), '\a');
@@ -116,7 +109,7 @@ void AnsiTerminal::draw(const Grid& grid, int row, int first_column, int last_co
     // Without colours, attributes that differ only in colour are drawn alike.
     int shown = colours_ ? cell->attribute : (cell->attribute & 0x80) | 0x07;
     if (shown != rendition_) {
-      append_rendition(out_, cell->attribute, colours_);
+      out_ += graphic_rendition(cell->attribute, colours_);
       rendition_ = shown;
     }
     out_.append(glyph_for(cell->character).text());

@@ -57,7 +57,9 @@ class AnsiTerminal final : public Terminal {
   bool colours_;
   bool cleared_once_ = false;
   std::string out_;
-  // Each row's changed columns since the last write; first 0 when unchanged.
+  // Each row's changed columns since the last write; for a row unchanged, the first is past the
+  // last column and the last is 0, so that a change widens them both.
+  static constexpr std::uint8_t kUnchanged = Grid::kColumns + 1;
   std::array<std::uint8_t, Grid::kRows + 1> changed_first_{};
   std::array<std::uint8_t, Grid::kRows + 1> changed_last_{};
   int beeps_ = 0;
