@@ -80,13 +80,11 @@ void Console::write_bytes(std::string_view bytes) {
       perform_control(*next++);
       continue;
     }
-    const auto* stretch_end = std::find_if(next, end, is_control_code);
-    while (next != stretch_end) {
-      int count =
-          static_cast<int>(std::min<std::ptrdiff_t>(stretch_end - next, kColumns + 1 - column_));
-      write_cells(next, count);
-      next += count;
-    }
+    // The bytes up to the next control code, as far as the row has room.
+    const auto* row_end = next + std::min<std::ptrdiff_t>(end - next, kColumns + 1 - column_);
+    const auto* stretch_end = std::find_if(next, row_end, is_control_code);
+    write_cells(next, static_cast<int>(stretch_end - next));
+    next = stretch_end;
   }
 }
 
