@@ -78,12 +78,23 @@ std::string number_words(float value) {
   return shown;
 }
 
+constexpr int kNotOpened = INT_MIN;
+
 }  // namespace
 
 IndexFindings::IndexFindings(FileSystem& files, std::string index_name, FindingsOutput output)
-    : lines_(files, index_name, may_read_again(index_name)),
+    : files_(files),
       name_(std::move(index_name)),
+      index_again_(may_read_again(name_) ? kNotOpened : -1),
+      lines_([this](char* into, std::size_t size) -> long {
+        if (index_again_ == kNotOpened) index_again_ = files_.open_for_reading(name_).handle;
+        return index_again_ < 0 ? 0 : files_.read(index_again_, into, size);
+      }),
       output_(std::move(output)) {}
+
+IndexFindings::~IndexFindings() {
+  if (index_again_ >= 0) files_.close(index_again_);
+}
 
 void IndexFindings::finding(std::uint64_t& kind_count, std::uint64_t byte, std::string_view what,
                             std::string_view more) {

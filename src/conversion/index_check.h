@@ -20,12 +20,12 @@
 #include <string_view>
 
 #include "conversion/index_record.h"
-#include "conversion/line_counter.h"
 #include "conversion/record_shape.h"
 #include "environment/channel_set.h"
 #include "environment/clock.h"
 #include "environment/errors.h"
 #include "environment/file_system.h"
+#include "environment/line_ends.h"
 
 namespace vornak {
 
@@ -40,6 +40,7 @@ class IndexFindings {
   enum Notice : std::uint8_t { percent_form, rounded, wide_name, no_number, kNotices };
 
   IndexFindings(FileSystem& files, std::string index_name, FindingsOutput output);
+  ~IndexFindings();
   IndexFindings(const IndexFindings&) = delete;
   IndexFindings& operator=(const IndexFindings&) = delete;
 
@@ -59,8 +60,12 @@ class IndexFindings {
   void number(std::uint64_t byte, std::string_view name, float value);
   void flush();
 
-  LineCounter lines_;
+  FileSystem& files_;
   std::string name_;
+  // The index opened again, for its lines, when the first finding asks for one; -1 when it
+  // cannot be (or may not be: a pipe's bytes would be taken from the run).
+  int index_again_;
+  LineCounter lines_;
   FindingsOutput output_;
   std::string pending_;
   std::array<std::uint64_t, kIrregularityKinds> irregular_{};

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -93,35 +92,19 @@ void reset_diagnostics() {
 }
 
 std::uint64_t line_of_byte(int fd, std::uint64_t byte) {
-  if (byte == 0 || fd < 0) return 0;
   // Only a regular file can be read again; a pipe's bytes are gone.
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  auto read_at = [fd](char* into, std::size_t size, std::uint64_t at) {
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  // Read by pread, which leaves the offset, shared with the run's own descriptor, where it is.
+  std::uint64_t offset = 0;
+  LineCounter lines([fd, &offset](char* into, std::size_t size) -> long {
     for (;;) {
-      ssize_t got = ::pread(fd, into, size, static_cast<off_t>(at));
+      const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
+      if (got > 0) offset += static_cast<std::uint64_t>(got);
       if (got >= 0 || errno != EINTR) return got;
     }
-  };
-  // Line ends among the bytes before the one asked for, a block at a time: a gigabyte takes a
-  // fraction of a second. A CR there ends a line unless an LF follows it (the byte asked for
-  // included).
-  constexpr std::size_t kBlock = 1 << 16;
-  char buffer[kBlock + kLineEndsSlack];
-  std::uint64_t line_ends = 0;
-  bool cr_last = false;
-  for (std::uint64_t seen = 0; seen < byte - 1;) {
-    const ssize_t got = read_at(buffer, std::min<std::uint64_t>(kBlock, byte - 1 - seen), seen);
-    if (got <= 0) return 0;  // the file is shorter than the place
-    const auto size = static_cast<std::size_t>(got);
-    if (cr_last && buffer[0] != '\n') ++line_ends;
-    line_ends += line_ends_among(buffer, size);
-    cr_last = buffer[size - 1] == '\r';
-    seen += size;
-  }
-  char next = 0;
-  if (cr_last && !(read_at(&next, 1, byte - 1) == 1 && next == '\n')) ++line_ends;
-  return line_ends + 1;
+  });
+  return lines.line_of(byte);
 }
 
 bool may_read_again(const std::string& file_name) {

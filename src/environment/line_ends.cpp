@@ -3,8 +3,16 @@
 // SSE2, which every x86-64 machine has; the program is built for x86-64 alone.
 #include <emmintrin.h>
 
-namespace vornak {
+#include <algorithm>
 
+namespace vornak {
+namespace {
+
+// What the block needs past its bytes: the 16-byte loads reach up to 17 bytes beyond.
+constexpr std::size_t kLineEndsSlack = 32;
+
+// The line ends among the `count` bytes at `part`: each LF, and each CR before a byte other than
+// an LF, the last byte's CR left to the caller. Reads up to 17 bytes past them.
 std::uint64_t line_ends_among(const char* part, std::size_t count) {
   // 16 bytes from kLeading + 16 - n: n bytes set, then none.
   alignas(16) static constexpr std::int8_t kLeading[32] = {-1, -1, -1, -1, -1, -1, -1, -1,
@@ -34,6 +42,39 @@ std::uint64_t line_ends_among(const char* part, std::size_t count) {
             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
   }
   return ends;
+}
+
+}  // namespace
+
+bool LineCounter::fill() {
+  if (block_ == nullptr) block_ = std::make_unique<char[]>(kBlock + kLineEndsSlack);
+  const long got = ended_ ? 0 : read_(block_.get(), kBlock);
+  if (got <= 0) {
+    ended_ = true;
+    return false;
+  }
+  at_ = 0;
+  size_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+std::uint64_t LineCounter::line_of(std::uint64_t byte) {
+  if (byte == 0) return 0;
+  // Counts the bytes before the one asked for, a block's part at a time.
+  while (counted_ < byte - 1) {
+    if (at_ == size_ && !fill()) return 0;
+    const char* part = block_.get() + at_;
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size_ - at_, byte - 1 - counted_));
+    if (cr_last_ && part[0] != '\n') ++line_ends_;
+    line_ends_ += line_ends_among(part, count);
+    cr_last_ = part[count - 1] == '\r';
+    at_ += count;
+    counted_ += count;
+  }
+  // A CR last ends a line unless the next byte, if there is one, is an LF.
+  const bool cr_ends_a_line = cr_last_ && !((at_ < size_ || fill()) && block_[at_] == '\n');
+  return line_ends_ + (cr_ends_a_line ? 1 : 0) + 1;
 }
 
 }  // namespace vornak

@@ -14,6 +14,7 @@
 
 #include "e2e/program_runner.h"
 #include "environment/diagnostic.h"
+#include "environment/line_ends.h"
 #include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
 
@@ -73,6 +74,7 @@ TEST(IndexCheckTest, FindsTheSameWhereverTheBlocksEnd) {
   files.files["VORNAK.IDX"] = damaged_index();
   const Checked whole = check(files);
   EXPECT_EQ(whole.status, kFindingsStatus);
+  EXPECT_EQ(files.open_handles, 0);  // the index's second opening, for the lines, closed too
   EXPECT_TRUE(whole.out.ends_with(
       "54 records read, 11 headings; findings: 5 irregular records (1 with more than eight "
       "fields, 1 with a quote over a line end, 1 with a field cut, 2 beginning inside a line), 1 "
@@ -147,9 +149,10 @@ std::vector<std::uint64_t> lines_byte_by_byte(const std::string& bytes) {
   return lines;
 }
 
-// Every byte's line as the counter gives it, asked in order, is the line that the diagnostic
-// counts in the file anew, and both are the line a count byte by byte gives (the two share
-// their 16-byte count): LF, CR LF, LF CR, CR alone and runs of them, a CR at the very end.
+// Every byte's line as the check's counter gives it, asked in order, is the line that the
+// diagnostic counts in the file anew, and both are the line a count byte by byte gives (the two
+// read the file each their own way into the one counter): LF, CR LF, LF CR, CR alone and runs of
+// them, a CR at the very end.
 TEST(LineCounterTest, CountsLinesAsTheDiagnosticDoes) {
   const std::string text = "a\r\nb\nc\rd\n\re\r\r\n\n\rf\r\n\r\ng\r";
   // Past the counter's 64 KiB reads, with line ends of every kind at and beside their edges and
@@ -183,8 +186,15 @@ TEST(LineCounterTest, CountsLinesAsTheDiagnosticDoes) {
     const int fd = ::open((dir / "lines").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const std::vector<std::uint64_t> expected = lines_byte_by_byte(*lines);
+    // The file read through the file layer, as the check reads it.
+    auto counter_of = [&files] {
+      const int handle = files.open_for_reading("lines").handle;
+      return LineCounter([&files, handle](char* into, std::size_t size) {
+        return files.read(handle, into, size);
+      });
+    };
     for (std::size_t step : {1, 2, 5}) {
-      LineCounter counter(files, "lines");
+      LineCounter counter = counter_of();
       for (std::size_t i = 0; i < bytes->size(); i += step) {
         const std::uint64_t byte = (*bytes)[i];
         ASSERT_EQ(counter.line_of(byte), expected[byte - 1]) << "byte " << byte << " step " << step;
@@ -192,7 +202,7 @@ TEST(LineCounterTest, CountsLinesAsTheDiagnosticDoes) {
       }
     }
     ::close(fd);
-    LineCounter counter(files, "lines");
+    LineCounter counter = counter_of();
     EXPECT_EQ(counter.line_of(lines->size() + 2), 0u);  // past the file's end
   }
 }
