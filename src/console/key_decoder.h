@@ -5,32 +5,13 @@
 
 #include <cstdint>
 
+#include "console/terminal_port.h"
+
 namespace vornak {
 
-class KeyDecoder {
- public:
-  enum class Step { more, done };
-
-  // Takes the key's next byte. On `done`, key() holds the code and the decoder starts afresh.
-  Step feed(std::uint8_t byte);
-  // No further byte came in time: the key is what has arrived (Escape alone is 27).
-  int cut_short();
-  int key() const { return key_; }
-
- private:
-  enum class State { start, escape, escape_escape, csi_first, csi, linux_function, ss3, utf8 };
-  Step finish(int key);
-  Step go_on(State next);  // the key goes on in state `next`
-  Step start_utf8(std::uint8_t lead);
-
-  static constexpr int kLongestSequence = 32;
-
-  State state_ = State::start;
-  bool alt_ = false;
-  int remaining_ = 0;
-  int length_ = 0;
-  char32_t code_point_ = 0;
-  int key_ = 0;
-};
+// The key whose first byte is `first`, its further bytes read from `port` as far as the key goes
+// and no further, each within kSequenceFollowMs. A key cut short by a pause or the input's end is
+// what has arrived: Escape alone is 27.
+int decode_key(TerminalPort& port, std::uint8_t first);
 
 }  // namespace vornak

@@ -8,7 +8,7 @@
 namespace vornak {
 namespace {
 
-int decode_key(TerminalPort& port) {
+int one_key(TerminalPort& port) {
   int byte = port.read_byte(TerminalPort::kWaitForever);
   if (byte < 0) return 0;
   if (!port.input_is_terminal()) return byte;
@@ -17,18 +17,13 @@ int decode_key(TerminalPort& port) {
     std::raise(signal_number);
     end_run_if_signalled();
   }
-  KeyDecoder decoder;
-  while (decoder.feed(static_cast<std::uint8_t>(byte)) == KeyDecoder::Step::more) {
-    byte = port.read_byte(kSequenceFollowMs);
-    if (byte < 0) return decoder.cut_short();
-  }
-  return decoder.key();
+  return decode_key(port, static_cast<std::uint8_t>(byte));
 }
 
 }  // namespace
 
 int read_key_through(TerminalPort& port) {
-  int key = decode_key(port);
+  int key = one_key(port);
   port.let_keys_signal();
   return key;
 }

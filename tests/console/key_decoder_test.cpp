@@ -62,23 +62,14 @@ TEST(KeyDecoderTest, TerminalBytesBecomeOneKeyEach) {
   }
 }
 
-TEST(KeyDecoderTest, TheDecoderSaysWhenAKeyIsWhole) {
-  KeyDecoder decoder;
-  EXPECT_EQ(decoder.feed(27), KeyDecoder::Step::more);
-  EXPECT_EQ(decoder.feed('['), KeyDecoder::Step::more);
-  EXPECT_EQ(decoder.feed('1'), KeyDecoder::Step::more);
-  EXPECT_EQ(decoder.feed('5'), KeyDecoder::Step::more);
-  EXPECT_EQ(decoder.feed('~'), KeyDecoder::Step::done);
-  EXPECT_EQ(decoder.key(), 0);
-  EXPECT_EQ(decoder.feed('a'), KeyDecoder::Step::done);  // afresh after a whole key
-  EXPECT_EQ(decoder.key(), 'a');
-  for (int i = 0; i < 40; ++i) {  // a runaway sequence still ends
-    if (decoder.feed(i == 0 ? 27 : i == 1 ? '[' : '1') == KeyDecoder::Step::done) {
-      EXPECT_GT(i, 2);
-      return;
-    }
-  }
-  ADD_FAILURE() << "the sequence never ended";
+// A key takes its own bytes and no more: the next key starts afresh. A runaway sequence still
+// ends, and the bytes after its end are keys of their own.
+TEST(KeyDecoderTest, AKeyEndsWithItsLastByte) {
+  EXPECT_EQ(keys_from(bytes_of("\x1b[15~a")), (std::vector<int>{0, 'a'}));
+  const std::vector<int> keys = keys_from(bytes_of("\x1b[" + std::string(38, '1')));
+  ASSERT_GT(keys.size(), 1u) << "the sequence never ended";
+  EXPECT_EQ(keys.front(), 0);
+  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(keys[i], '1');
 }
 
 }  // namespace
