@@ -70,12 +70,13 @@ constexpr std::array<std::string_view, 4> kNoNumber = {
     "the length holds no number and is read as 0", "the type holds no number and is read as 0",
     "the date holds no number and is read as 0"};
 
+// The number text without the blanks around it: its sign place's, when it has no sign, and the
+// one after it.
 std::string number_words(float value) {
   char text[kNumberTextCapacity];
-  std::string shown(text, number_text(value, text));
-  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-  if (!shown.empty() && shown.front() == ' ') shown.erase(0, 1);
-  return shown;
+  const std::size_t length = number_text(value, text);
+  const std::size_t first = text[0] == ' ' ? 1 : 0;
+  return std::string(text + first, length - 1 - first);
 }
 
 constexpr int kNotOpened = INT_MIN;
