@@ -42,9 +42,12 @@ class TerminalPort {
 inline constexpr int kSequenceFollowMs = 100;
 
 // One key (0 to 255): decoded from a terminal, one byte of any other input; 0 at the input's end.
-// The terminal's interrupt or quit character raises its signal instead, which ends the run
-// through the end-signal handlers; where that signal is ignored it is a key like any other.
-// Afterwards the terminal's signal characters work again.
+// From a terminal, a key with a character gives its code (in the display's code page for a
+// character typed as UTF-8); a key that terminals send as an escape sequence (function, cursor
+// and editing keys, Alt combinations) is one key with code 0. The terminal's interrupt or quit
+// character raises its signal instead, which ends the run through the end-signal handlers; where
+// that signal is ignored it is a key like any other. Afterwards the terminal's signal characters
+// work again.
 int read_key_through(TerminalPort& port);
 
 }  // namespace vornak

@@ -1,5 +1,3 @@
-#include "console/key_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
