@@ -136,7 +136,7 @@ std::string end_of_data(std::uint64_t data_size) {
                        static_cast<std::uint64_t>(info.st_size) > data_size;
   std::string place = at_mark ? "at the end mark (byte " + std::to_string(data_size + 1) + ")"
                               : std::string("at the end of the index");
-  if (std::uint64_t line = data_size == 0 ? 0 : line_of_byte(noted.index_descriptor, data_size))
+  if (std::uint64_t line = line_of_byte(noted.index_descriptor, data_size))
     place += ", after line " + std::to_string(line);
   return place;
 }
