@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -168,9 +169,13 @@ int main(int argc, char** argv) {
         run_conversion(console, channels, writer);
       },
       &ended_by);
-  // What the screen could not show, and the error that ended the run, on standard error.
+  // What the screen could not show, and the error that ended the run, on standard error. Their
+  // words take memory: with none left, they are left out, and the screen's report stands alone.
   if (int fault = console.screen_fault()) note_screen_fault(fault);
-  write_diagnostics(ended_by ? &*ended_by : nullptr);
+  try {
+    write_diagnostics(ended_by ? &*ended_by : nullptr);
+  } catch (const std::bad_alloc&) {
+  }
   end_run_if_signalled();  // one that came as the run ended still ends the process
   return status;
 }
