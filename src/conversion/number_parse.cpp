@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <string>
 
 #include "conversion/digits.h"
 #include "environment/errors.h"
@@ -183,18 +182,8 @@ long double parse_number_before_zeros(std::string_view text) {
   return parse_decimal(p);
 }
 
-long double parse_number(std::string_view text) {
-  std::string padded(text);
-  padded.append(kZerosAfterNumber, '\0');
-  return parse_number_before_zeros(std::string_view(padded.data(), text.size()));
-}
-
 float parse_single_before_zeros(std::string_view text) {
   return round_to_single(parse_number_before_zeros(text));
-}
-
-float parse_single(std::string_view text) {
-  return round_to_single(parse_number(text));
 }
 
 float round_to_single(long double value) {
