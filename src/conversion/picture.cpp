@@ -178,7 +178,9 @@ void Picture::put_field(float value, std::size_t digit_positions) {
   if (used > digit_positions) return put_overflow(text, number_text(value, text));
 
   std::size_t blanks = digit_positions - used;
-  std::memset(piece_.data() + piece_length_, ' ', blanks);
+  // The blanks in whole stretches, as the literal runs are copied; the piece has room past them.
+  for (std::size_t i = 0; i < blanks; i += kLiteralStretch)
+    std::memset(piece_.data() + piece_length_ + i, ' ', kLiteralStretch);
   piece_length_ += blanks;
   if (parts.negative) piece_[piece_length_++] = '-';
   static_assert(2 * kMaxLength + kWholeDigitsCopy <= kPieceCapacity);
