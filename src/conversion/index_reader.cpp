@@ -248,19 +248,21 @@ void read_index_record(ChannelSet& channels, int channel, IndexRecord& record, R
   shape.begin(input.bytes_taken() + 1);
   shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
   try {
-    // One loop for the eight fields, in file order, which has the number reader inline once.
-    Text* const texts[] = {
-        &record.dir_prefix, &record.dir_name, &record.file_name, nullptr, nullptr, nullptr, nullptr,
-        &record.description};
-    float* const numbers[] = {nullptr,        nullptr,           nullptr,      &record.aux_number,
-                              &record.length, &record.type_code, &record.date, nullptr};
+    // One loop for the eight fields, in file order, which has the number reader inline once. The
+    // fields are named as members of any record: the tables are constants, not made a record.
+    using R = IndexRecord;
+    static constexpr Text R::*kTexts[] = {&R::dir_prefix, &R::dir_name,   &R::file_name,
+                                          nullptr,        nullptr,        nullptr,
+                                          nullptr,        &R::description};
+    static constexpr float R::*kNumbers[] = {nullptr,    nullptr,       nullptr,  &R::aux_number,
+                                             &R::length, &R::type_code, &R::date, nullptr};
     for (int place = 0; place < RecordShape::kFields; ++place) {
       bool noted = false;  // a quoted text with a line end, or a number text without a digit
-      if (texts[place] != nullptr) {
-        shape.ends[place] = read_text(input, *texts[place], noted);
+      if (kTexts[place] != nullptr) {
+        shape.ends[place] = read_text(input, record.*kTexts[place], noted);
         shape.line_end_quotes |= static_cast<std::uint8_t>(noted << place);
       } else {
-        shape.ends[place] = read_number(input, *numbers[place], noted);
+        shape.ends[place] = read_number(input, record.*kNumbers[place], noted);
         shape.numberless_fields |= static_cast<std::uint8_t>(noted << place);
       }
     }
