@@ -23,6 +23,24 @@ constexpr int kTwosInWord = 40;
 // The largest power of five a limb's factor takes (5^13 < 2^31).
 constexpr int kFivesInFactor = 13;
 
+// Eight decimal digits, which one word's store writes: the base of a limb below.
+constexpr std::uint32_t kLimbBase = 100000000;
+
+// The digits of a word without leading zeros, eight to a store; returns their count. `out` has
+// room for 24.
+std::size_t word_digits(std::uint64_t value, char* out) {
+  std::uint32_t groups[2];  // the lower groups of eight, the last first
+  std::size_t lower = 0;
+  for (; value >= kLimbBase; value /= kLimbBase)
+    groups[lower++] = static_cast<std::uint32_t>(value % kLimbBase);
+  digit_words::EightDigits first = digit_words::eight_digits(static_cast<std::uint32_t>(value));
+  digit_words::store(out, first.text >> (8 * first.leading_zeros));
+  std::size_t n = 8 - first.leading_zeros;
+  for (; lower > 0; n += 8)
+    digit_words::store(out + n, digit_words::eight_digits(groups[--lower]).text);
+  return n;
+}
+
 // An unsigned whole number in limbs of eight decimal digits, least significant first, so that
 // each limb is written in one word. It holds a single value's 24-bit significand times 5^149,
 // the largest product the expansion needs (about 370 bits, 112 digits, 14 limbs).
@@ -70,26 +88,9 @@ class DecimalNumber {
   }
 
  private:
-  static constexpr std::uint32_t kLimbBase = 100000000;
   std::uint32_t limbs_[kLimbs];  // the first size_ are set
   std::size_t size_;
 };
-
-// The digits of a word without leading zeros, eight to a store; returns their count. `out` has
-// room for 24.
-std::size_t word_digits(std::uint64_t value, char* out) {
-  constexpr std::uint64_t kEightDigits = 100000000;
-  std::uint32_t groups[2];  // the lower groups of eight, the last first
-  std::size_t lower = 0;
-  for (; value >= kEightDigits; value /= kEightDigits)
-    groups[lower++] = static_cast<std::uint32_t>(value % kEightDigits);
-  digit_words::EightDigits first = digit_words::eight_digits(static_cast<std::uint32_t>(value));
-  digit_words::store(out, first.text >> (8 * first.leading_zeros));
-  std::size_t n = 8 - first.leading_zeros;
-  for (; lower > 0; n += 8)
-    digit_words::store(out + n, digit_words::eight_digits(groups[--lower]).text);
-  return n;
-}
 
 // The digits of significand * 2^twos * 5^fives, as DecimalNumber::digits writes them. Out of
 // line: few values need more than a word.
