@@ -55,7 +55,9 @@ void Picture::set_picture(std::string_view picture) {
   if (picture.size() > kMaxLength) raise_error(errors::value_out_of_range);
   position_ = 0;
   // The listing sets the same picture for every line: a copy of equal bytes changes nothing.
-  if (picture != picture_.view()) take_picture(picture);
+  if (picture.size() != picture_.size() ||
+      !same_bytes(picture.data(), picture_.data(), picture.size()))
+    take_picture(picture);
 }
 
 void Picture::take_picture(std::string_view picture) {
