@@ -242,7 +242,11 @@ float read_number_field(ChannelSet& channels, int channel) {
   return value;
 }
 
-void read_index_record(ChannelSet& channels, int channel, IndexRecord& record, RecordShape& shape) {
+// Out of line: on its own the reader is compiled with its registers for itself, where inlined in
+// the record loop it shared them with the fast path and the listing's writer (fewer instructions
+// a record, for one call).
+[[gnu::noinline]] void read_index_record(ChannelSet& channels, int channel, IndexRecord& record,
+                                         RecordShape& shape) {
   // Each field reader asks for the channel; it cannot close within a record, so once is enough.
   InputChannel& input = channels.input(channel);
   shape.begin(input.bytes_taken() + 1);
