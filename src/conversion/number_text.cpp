@@ -205,7 +205,8 @@ bool number_digits(float value, NumberDigits& number) {
   return true;
 }
 
-std::size_t number_text(float value, char* out) {
+// Out of line, both: a listing writes a number's text only where its field overflows.
+[[gnu::noinline]] std::size_t number_text(float value, char* out) {
   NumberDigits number;
   if (!number_digits(value, number)) {  // the text names what has no digits
     std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
@@ -215,7 +216,7 @@ std::size_t number_text(float value, char* out) {
   return number_text(number, out);
 }
 
-std::size_t number_text(const NumberDigits& number, char* out) {
+[[gnu::noinline]] std::size_t number_text(const NumberDigits& number, char* out) {
   out[0] = number.negative ? '-' : ' ';
   // Digits that all stand before the point, as a whole value below 10^16 has them, are written
   // as they are (with 16 rounded ones, the point's form would write the same).

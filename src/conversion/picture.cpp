@@ -203,7 +203,10 @@ std::size_t Picture::take_numeric_field() {
   return digit_positions;
 }
 
-std::string_view Picture::format_number(float value) {
+// Flattened: the number's digits, its field and its literal runs are worked out in one function,
+// where the calls between them cost more than their work (the number text where a field
+// overflows stays out of line).
+[[gnu::flatten]] std::string_view Picture::format_number(float value) {
   piece_length_ = 0;
   put_field(value, take_numeric_field());
   copy_trailing_text();
