@@ -102,7 +102,9 @@ std::string_view ListingWriter::join_blank_and(const Text& description) {
   return std::string_view(joined_.data(), 1 + kept);
 }
 
-void ListingWriter::write_entry_line(const IndexRecord& record) {
+// Flattened: the line's pieces are made and written in one function, the copies and the number
+// pieces inline (what comes once a block, or once a picture, stays out of line).
+[[gnu::flatten]] void ListingWriter::write_entry_line(const IndexRecord& record) {
   // The channel cannot close within a line: it is looked up once for all the line's pieces.
   OutputChannel& out = channels_.output(channel_);
   out.write_text(record.file_name.view());
