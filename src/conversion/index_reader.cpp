@@ -71,8 +71,27 @@ struct EndsAt {
     return count;
   }
 };
-// A quoted text ends at the next double quote; there is no escape.
-using EndsQuoted = EndsAt<kQuote>;
+// A quoted text ends at the next double quote; there is no escape. Its scan notes on the way
+// whether a CR or an LF comes before the quote: the quote ran over a line end.
+struct EndsQuoted : EndsAt<kQuote> {
+  bool line_end = false;
+  bool operator()(int byte) {
+    line_end = line_end || byte == kCr || byte == kLf;
+    return byte == kQuote;
+  }
+  std::size_t find(const std::uint8_t* data, std::size_t count, char* copy) {
+    for (std::size_t i = 0; i < count; i += FieldBuffer::kStretch) {
+      std::memcpy(copy + i, data + i, FieldBuffer::kStretch);
+      const unsigned quotes = hits(data + i), line_ends = EndsAt<kCr, kLf>::hits(data + i);
+      // Only the bytes before the quote, and within the count, are the text's.
+      const std::size_t end =
+          std::min(i + (quotes != 0 ? std::countr_zero(quotes) : FieldBuffer::kStretch), count);
+      line_end = line_end || (line_ends != 0 && i + std::countr_zero(line_ends) < end);
+      if (quotes != 0) return end;
+    }
+    return count;
+  }
+};
 using EndsUnquoted = EndsAt<kComma, kCr, kLf>;
 using EndsNumber = EndsAt<kComma, kBlank, kCr, kLf>;
 
@@ -80,7 +99,7 @@ using EndsNumber = EndsAt<kComma, kBlank, kCr, kLf>;
 // block. Returns that byte (taken, not gathered), kEnd when the data ended first, or kFull when
 // the buffer filled first.
 template <class Ends>
-int gather(InputChannel& input, FieldBuffer& buffer, Ends ends) {
+int gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
   for (;;) {
     std::size_t count = std::min(input.ready_size(), buffer.room());
     if (count == 0) {
@@ -156,13 +175,6 @@ int first_byte_of_field(InputChannel& channel) {
   return FieldEnd::line_end;
 }
 
-// True when a quoted text's bytes hold a CR or an LF: its quote ran over a line end. The buffer
-// has a stretch's room past the text, so the scan may load it.
-bool holds_line_end(const FieldBuffer& buffer) {
-  return EndsAt<kCr, kLf>::find(reinterpret_cast<const std::uint8_t*>(buffer.bytes), buffer.size) <
-         buffer.size;
-}
-
 // Reads one text field into `field` and says how it ended; `holds_line_end` is set for a quoted
 // text with a line end inside.
 FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
@@ -172,13 +184,14 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   // up to a comma or line end; blanks, tabs and later quotes are part of it, and a comma or line
   // end first makes it empty.
   if (byte != kQuote) input.unread_byte();
+  EndsQuoted quoted;
   const int ender =
-      byte == kQuote ? gather(input, buffer, EndsQuoted{}) : gather(input, buffer, EndsUnquoted{});
+      byte == kQuote ? gather(input, buffer, quoted) : gather(input, buffer, EndsUnquoted{});
   if (ender == kEnd)
     data_ended(input, buffer.size + (byte == kQuote),
                byte == kQuote ? "the record ends inside a quoted text"
                               : "the record ends before the comma or line end of a text");
-  holds_line_end_out = byte == kQuote && holds_line_end(buffer);
+  holds_line_end_out = quoted.line_end;
   // A full buffer takes nothing more: the following bytes begin the next field.
   const FieldEnd end = ender == kFull ? FieldEnd::full : take_separator(input, ender);
   field.assign(buffer.view());
@@ -242,25 +255,31 @@ float read_number_field(ChannelSet& channels, int channel) {
   return value;
 }
 
-void read_index_record(ChannelSet& channels, int channel, IndexRecord& record, RecordShape& shape) {
+// Out of line: on its own the reader is compiled with its registers for itself, where inlined in
+// the record loop it shared them with the fast path and the listing's writer (fewer instructions
+// a record, for one call).
+[[gnu::noinline]] void read_index_record(ChannelSet& channels, int channel, IndexRecord& record,
+                                         RecordShape& shape) {
   // Each field reader asks for the channel; it cannot close within a record, so once is enough.
   InputChannel& input = channels.input(channel);
   shape.begin(input.bytes_taken() + 1);
   shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
   try {
-    // One loop for the eight fields, in file order, which has the number reader inline once.
-    Text* const texts[] = {
-        &record.dir_prefix, &record.dir_name, &record.file_name, nullptr, nullptr, nullptr, nullptr,
-        &record.description};
-    float* const numbers[] = {nullptr,        nullptr,           nullptr,      &record.aux_number,
-                              &record.length, &record.type_code, &record.date, nullptr};
+    // One loop for the eight fields, in file order, which has the number reader inline once. The
+    // fields are named as members of any record: the tables are constants, not made a record.
+    using R = IndexRecord;
+    static constexpr Text R::*kTexts[] = {&R::dir_prefix, &R::dir_name,   &R::file_name,
+                                          nullptr,        nullptr,        nullptr,
+                                          nullptr,        &R::description};
+    static constexpr float R::*kNumbers[] = {nullptr,    nullptr,       nullptr,  &R::aux_number,
+                                             &R::length, &R::type_code, &R::date, nullptr};
     for (int place = 0; place < RecordShape::kFields; ++place) {
       bool noted = false;  // a quoted text with a line end, or a number text without a digit
-      if (texts[place] != nullptr) {
-        shape.ends[place] = read_text(input, *texts[place], noted);
+      if (kTexts[place] != nullptr) {
+        shape.ends[place] = read_text(input, record.*kTexts[place], noted);
         shape.line_end_quotes |= static_cast<std::uint8_t>(noted << place);
       } else {
-        shape.ends[place] = read_number(input, *numbers[place], noted);
+        shape.ends[place] = read_number(input, record.*kNumbers[place], noted);
         shape.numberless_fields |= static_cast<std::uint8_t>(noted << place);
       }
     }

@@ -26,6 +26,15 @@ void put_date_part(char* out, int value, int width) {
                static_cast<std::size_t>(width), '0');
 }
 
+// Raises a pending numeric fault with `where` as the run's place; most lines have none, and
+// leave the place as it was without setting it.
+void check_numeric_fault_at(Location where) {
+  if (pending_numeric_fault() == 0) [[likely]]
+    return;
+  LocationScope scope(where);
+  check_numeric_fault();
+}
+
 }  // namespace
 
 ListingWriter::ListingWriter(ChannelSet& channels, int channel, Clock& clock,
@@ -93,26 +102,22 @@ std::string_view ListingWriter::join_blank_and(const Text& description) {
   return std::string_view(joined_.data(), 1 + kept);
 }
 
-void ListingWriter::write_entry_line(const IndexRecord& record) {
+// Flattened: the line's pieces are made and written in one function, the copies and the number
+// pieces inline (what comes once a block, or once a picture, stays out of line).
+[[gnu::flatten]] void ListingWriter::write_entry_line(const IndexRecord& record) {
   // The channel cannot close within a line: it is looked up once for all the line's pieces.
   OutputChannel& out = channels_.output(channel_);
   out.write_text(record.file_name.view());
   out.advance_to_column(kTypeLetterColumn);
   bool binary = record.type_code == kBinaryTypeCode;
-  {
-    LocationScope scope(Location::check_at_type_letter);
-    check_numeric_fault();
-  }
+  check_numeric_fault_at(Location::check_at_type_letter);
   out.write_text(binary ? "B" : "A");
   picture_.set_picture(kEntryPicture);
   out.write_text(picture_.format_number(record.length));
   out.write_text(picture_.format_number(record.date));
   out.write_text(picture_.format_text(join_blank_and(record.description)));
   out.write_line_end();
-  {
-    LocationScope scope(Location::check_after_entry);
-    check_numeric_fault();
-  }
+  check_numeric_fault_at(Location::check_after_entry);
 }
 
 }  // namespace vornak

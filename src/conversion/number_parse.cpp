@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <string>
 
 #include "conversion/digits.h"
 #include "environment/errors.h"
@@ -183,30 +182,17 @@ long double parse_number_before_zeros(std::string_view text) {
   return parse_decimal(p);
 }
 
-long double parse_number(std::string_view text) {
-  std::string padded(text);
-  padded.append(kZerosAfterNumber, '\0');
-  return parse_number_before_zeros(std::string_view(padded.data(), text.size()));
-}
-
 float parse_single_before_zeros(std::string_view text) {
   return round_to_single(parse_number_before_zeros(text));
 }
 
-float parse_single(std::string_view text) {
-  return round_to_single(parse_number(text));
-}
-
 float round_to_single(long double value) {
-  // Half a unit in the last place above the largest finite single value, 2^128 - 2^103: from
-  // here on, rounding to nearest (ties to even, and that significand is odd) gives infinity.
-  constexpr long double kOverflowEdge = 0x1.ffffffp127L;
-  if (std::fabs(value) >= kOverflowEdge) {
+  // Rounding to nearest gives an infinity of the value's sign from 2^128 - 2^103 on, half a unit
+  // in the last place above the largest finite single value; a value read is always finite.
+  const float single = static_cast<float>(value);
+  if (std::isinf(single)) [[unlikely]]
     record_numeric_fault(errors::number_too_large);
-    return std::signbit(value) ? -std::numeric_limits<float>::infinity()
-                               : std::numeric_limits<float>::infinity();
-  }
-  return static_cast<float>(value);
+  return single;
 }
 
 }  // namespace vornak

@@ -22,8 +22,6 @@ inline constexpr std::size_t kZerosAfterNumber = 8;
 // The value of a text that kZerosAfterNumber zero bytes follow, before it is made single
 // precision.
 long double parse_number_before_zeros(std::string_view text);
-// The same for any text, from a copy that the zeros follow.
-long double parse_number(std::string_view text);
 
 // The value rounded to single precision, to nearest and to even on a tie. One that rounds past
 // the largest finite float gives an infinity of its sign and leaves numeric fault 6 pending; one
@@ -32,6 +30,5 @@ float round_to_single(long double value);
 
 // The value a number field holds: round_to_single of the value above.
 float parse_single_before_zeros(std::string_view text);
-float parse_single(std::string_view text);
 
 }  // namespace vornak

@@ -12,6 +12,35 @@ namespace {
 
 constexpr int kSignificantDigits = 16;
 
+// 5^0 to 5^17: a significand (below 2^24) times any of them fits one 64-bit word.
+constexpr std::uint64_t kPowersOfFive[] = {
+    1u,         5u,          25u,         125u,         625u,          3125u,
+    15625u,     78125u,      390625u,     1953125u,     9765625u,      48828125u,
+    244140625u, 1220703125u, 6103515625u, 30517578125u, 152587890625u, 762939453125u};
+constexpr int kFivesInWord = 17;
+// A significand shifted up by at most this much fits one 64-bit word too.
+constexpr int kTwosInWord = 40;
+// The largest power of five a limb's factor takes (5^13 < 2^31).
+constexpr int kFivesInFactor = 13;
+
+// Eight decimal digits, which one word's store writes: the base of a limb below.
+constexpr std::uint32_t kLimbBase = 100000000;
+
+// The digits of a word without leading zeros, eight to a store; returns their count. `out` has
+// room for 24.
+std::size_t word_digits(std::uint64_t value, char* out) {
+  std::uint32_t groups[2];  // the lower groups of eight, the last first
+  std::size_t lower = 0;
+  for (; value >= kLimbBase; value /= kLimbBase)
+    groups[lower++] = static_cast<std::uint32_t>(value % kLimbBase);
+  digit_words::EightDigits first = digit_words::eight_digits(static_cast<std::uint32_t>(value));
+  digit_words::store(out, first.text >> (8 * first.leading_zeros));
+  std::size_t n = 8 - first.leading_zeros;
+  for (; lower > 0; n += 8)
+    digit_words::store(out + n, digit_words::eight_digits(groups[--lower]).text);
+  return n;
+}
+
 // An unsigned whole number in limbs of eight decimal digits, least significant first, so that
 // each limb is written in one word. It holds a single value's 24-bit significand times 5^149,
 // the largest product the expansion needs (about 370 bits, 112 digits, 14 limbs).
@@ -42,12 +71,9 @@ class DecimalNumber {
   }
 
   void multiply_by_power_of_five(int exponent) {
-    // 5^0 to 5^13, the largest power of five below 2^31.
-    constexpr std::uint32_t kFives[] = {1,       5,        25,        125,       625,
-                                        3125,    15625,    78125,     390625,    1953125,
-                                        9765625, 48828125, 244140625, 1220703125};
-    for (; exponent >= 13; exponent -= 13) multiply(kFives[13]);
-    if (exponent > 0) multiply(kFives[exponent]);
+    constexpr auto kFactor = static_cast<std::uint32_t>(kPowersOfFive[kFivesInFactor]);
+    for (; exponent >= kFivesInFactor; exponent -= kFivesInFactor) multiply(kFactor);
+    if (exponent > 0) multiply(static_cast<std::uint32_t>(kPowersOfFive[exponent]));
   }
 
   // The decimal digits without leading zeros; returns their count. Each limb is stored as a
@@ -62,10 +88,19 @@ class DecimalNumber {
   }
 
  private:
-  static constexpr std::uint32_t kLimbBase = 100000000;
   std::uint32_t limbs_[kLimbs];  // the first size_ are set
   std::size_t size_;
 };
+
+// The digits of significand * 2^twos * 5^fives, as DecimalNumber::digits writes them. Out of
+// line: few values need more than a word.
+[[gnu::noinline]] std::size_t digits_in_limbs(std::uint32_t significand, int twos, int fives,
+                                              char* out) {
+  DecimalNumber exact(significand);
+  exact.multiply_by_power_of_two(twos);
+  exact.multiply_by_power_of_five(fives);
+  return exact.digits(out);
+}
 
 std::size_t put(char* out, std::size_t at, const char* text, std::size_t length) {
   std::memcpy(out + at, text, length);
@@ -153,17 +188,15 @@ bool number_digits(float value, NumberDigits& number) {
     significand >>= shift;
     exponent2 += shift;
   }
-  DecimalNumber exact(significand);
-  int point_from_right = 0;
-  if (exponent2 >= 0) {
-    exact.multiply_by_power_of_two(exponent2);
-  } else {
-    point_from_right = -exponent2;
-    exact.multiply_by_power_of_five(point_from_right);
-  }
-  std::size_t count = exact.digits(number.digits);
-  int exponent10 = static_cast<int>(count) - 1 - point_from_right;
-  if (point_from_right != 0 || exponent10 >= kSignificantDigits) {
+  // value = significand * 2^twos * 5^fives / 10^fives, one of them 0. For most values the
+  // product fits one word; the limbs take any other.
+  int twos = std::max(exponent2, 0), fives = std::max(-exponent2, 0);
+  std::size_t count =
+      twos <= kTwosInWord && fives <= kFivesInWord
+          ? word_digits((std::uint64_t{significand} * kPowersOfFive[fives]) << twos, number.digits)
+          : digits_in_limbs(significand, twos, fives, number.digits);
+  int exponent10 = static_cast<int>(count) - 1 - fives;
+  if (fives != 0 || exponent10 >= kSignificantDigits) {
     round_to_significant(number.digits, count, exponent10);
     count = kSignificantDigits;
   }
@@ -172,7 +205,8 @@ bool number_digits(float value, NumberDigits& number) {
   return true;
 }
 
-std::size_t number_text(float value, char* out) {
+// Out of line, both: a listing writes a number's text only where its field overflows.
+[[gnu::noinline]] std::size_t number_text(float value, char* out) {
   NumberDigits number;
   if (!number_digits(value, number)) {  // the text names what has no digits
     std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
@@ -182,7 +216,7 @@ std::size_t number_text(float value, char* out) {
   return number_text(number, out);
 }
 
-std::size_t number_text(const NumberDigits& number, char* out) {
+[[gnu::noinline]] std::size_t number_text(const NumberDigits& number, char* out) {
   out[0] = number.negative ? '-' : ' ';
   // Digits that all stand before the point, as a whole value below 10^16 has them, are written
   // as they are (with 16 rounded ones, the point's form would write the same).

@@ -55,52 +55,84 @@ void Picture::set_picture(std::string_view picture) {
   if (picture.size() > kMaxLength) raise_error(errors::value_out_of_range);
   position_ = 0;
   // The listing sets the same picture for every line: a copy of equal bytes changes nothing.
-  if (picture == picture_.view()) return;
+  if (picture.size() != picture_.size() ||
+      !same_bytes(picture.data(), picture_.data(), picture.size()))
+    take_picture(picture);
+}
+
+void Picture::take_picture(std::string_view picture) {
   picture_.assign(picture);
-  has_field_ = false;
-  for (std::size_t i = 0; i < picture.size() && !has_field_; ++i) {
-    if (picture[i] == '_')
-      ++i;
-    else
-      has_field_ = is_field(picture[i]);
-  }
-  for (std::size_t i = picture.size(); i-- > 0;) {
+  const std::size_t size = picture.size();
+  for (std::size_t i = size; i-- > 0;) {
     bool numeric = is_numeric_field(picture[i]);
-    bool more = numeric && i + 1 < picture.size();
+    bool more = numeric && i + 1 < size;
     numeric_end_[i] = static_cast<std::uint8_t>(!numeric ? i : more ? numeric_end_[i + 1] : i + 1);
     numeric_digits_[i] = static_cast<std::uint8_t>((picture[i] == '#' ? 1 : 0) +
                                                    (more ? numeric_digits_[i + 1] : 0));
+    bool stops = is_field(picture[i]) || picture[i] == '_';
+    trailing_end_[i] =
+        static_cast<std::uint8_t>(stops || i + 1 == size ? i + !stops : trailing_end_[i + 1]);
   }
+  trailing_end_[size] = static_cast<std::uint8_t>(size);
+  // The literal text twice over, noting where each place's literals begin in the first round and
+  // where each field stands; a place escaped by "_" begins no scan.
+  constexpr std::uint16_t kNone = 0xFFFF;
+  std::array<std::uint16_t, 2 * kMaxLength> field_from;  // a field's literal place, or none
+  field_from.fill(kNone);
+  std::size_t length = 0;
+  has_field_ = false;
+  for (std::size_t round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (round == 0) literal_from_[i] = static_cast<std::uint16_t>(length);
+      if (is_field(picture[i])) {
+        field_from[round * size + i] = static_cast<std::uint16_t>(length);
+        has_field_ = true;
+        continue;
+      }
+      if (picture[i] == '_' && i + 1 < size) ++i;  // a last "_" is itself
+      literals_[length++] = picture[i];
+    }
+  }
+  // Each place's leading text runs to the first field from it on.
+  std::size_t field = 0, field_literal = 0;
+  for (std::size_t i = 2 * size; i-- > 0;) {
+    if (field_from[i] != kNone) field = i % size, field_literal = field_from[i];
+    if (i < size) {
+      leading_size_[i] = static_cast<std::uint8_t>(field_literal - literal_from_[i]);
+      leading_field_[i] = static_cast<std::uint8_t>(field);
+    }
+  }
+  literal_from_[size] = literal_from_[0];
+  leading_size_[size] = leading_size_[0];
+  leading_field_[size] = leading_field_[0];
 }
 
-// The scans keep the position and the piece's length in locals: stores into the piece, bytes
-// that may alias anything, would otherwise make them reload from the object on every character.
+void Picture::put_literal(std::size_t from, std::size_t size) {
+  // The piece has room for a leading text, a field and a trailing text with a stretch after it.
+  static_assert(3 * kMaxLength + kLiteralStretch <= kPieceCapacity);
+  char* to = piece_.data() + piece_length_;
+  // A short run as one stretch of 16, the bytes past it counting for nothing.
+  if (size <= kLiteralStretch)
+    std::memcpy(to, literals_.data() + from, kLiteralStretch);
+  else
+    copy_bytes(to, literals_.data() + from, size);
+  piece_length_ += size;
+}
+
 char Picture::copy_leading_text() {
   // Without a field the scan would never end; with one it meets it within one round.
   if (!has_field_) raise_error(errors::value_out_of_range);
-  const char* picture = picture_.data();
-  std::size_t size = picture_.size();
-  std::size_t at = position_, length = piece_length_;
-  for (;; ++at) {
-    if (at >= size) at = 0;
-    char c = picture[at];
-    if (is_field(c)) break;
-    if (c == '_' && at + 1 < size) c = picture[++at];  // a last "_" is itself
-    piece_[length++] = c;
-  }
-  position_ = at;
-  piece_length_ = length;
-  return picture[at];
+  std::size_t at = position_;
+  put_literal(literal_from_[at], leading_size_[at]);
+  position_ = leading_field_[at];
+  return picture_.data()[position_];
 }
 
 void Picture::copy_trailing_text() {
-  const char* picture = picture_.data();
-  std::size_t size = picture_.size();
-  std::size_t at = position_, length = piece_length_;
-  while (at < size && !is_field(picture[at]) && picture[at] != '_')
-    piece_[length++] = picture[at++];
-  position_ = at < size ? at : 0;
-  piece_length_ = length;
+  std::size_t at = position_, end = trailing_end_[at];
+  // Its bytes are literals as they are, with no "_" among them.
+  put_literal(literal_from_[at], end - at);
+  position_ = end < picture_.size() ? end : 0;
 }
 
 void Picture::put_overflow(const char* text, std::size_t length) {
@@ -148,7 +180,9 @@ void Picture::put_field(float value, std::size_t digit_positions) {
   if (used > digit_positions) return put_overflow(text, number_text(value, text));
 
   std::size_t blanks = digit_positions - used;
-  std::memset(piece_.data() + piece_length_, ' ', blanks);
+  // The blanks in whole stretches, as the literal runs are copied; the piece has room past them.
+  for (std::size_t i = 0; i < blanks; i += kLiteralStretch)
+    std::memset(piece_.data() + piece_length_ + i, ' ', kLiteralStretch);
   piece_length_ += blanks;
   if (parts.negative) piece_[piece_length_++] = '-';
   static_assert(2 * kMaxLength + kWholeDigitsCopy <= kPieceCapacity);
@@ -169,7 +203,10 @@ std::size_t Picture::take_numeric_field() {
   return digit_positions;
 }
 
-std::string_view Picture::format_number(float value) {
+// Flattened: the number's digits, its field and its literal runs are worked out in one function,
+// where the calls between them cost more than their work (the number text where a field
+// overflows stays out of line).
+[[gnu::flatten]] std::string_view Picture::format_number(float value) {
   piece_length_ = 0;
   put_field(value, take_numeric_field());
   copy_trailing_text();

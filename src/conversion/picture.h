@@ -45,10 +45,15 @@ class Picture {
   // the picture's 255 characters, nor a field or a text piece 255 more.
   static constexpr std::size_t kPieceCapacity = 4 * 256;
 
+  // Installs a picture unlike the last one and works out its tables. Out of line: it is called
+  // once for a listing's many lines.
+  [[gnu::noinline]] void take_picture(std::string_view picture);
   // Copies literal text from the position up to the first field character, wrapping at the end
   // of the picture; returns the field character found there, where the position now stands.
   char copy_leading_text();
   void copy_trailing_text();
+  // Puts `size` bytes of the literal text from `from` on into the piece.
+  void put_literal(std::size_t from, std::size_t size);
   // Leading text, then the numeric field from the position on (error 13 when a text field comes
   // first); returns its digit positions, with the position after the field.
   std::size_t take_numeric_field();
@@ -64,6 +69,17 @@ class Picture {
   // its digit positions. Worked out once a picture: every entry line uses the same one.
   std::array<std::uint8_t, kMaxLength> numeric_end_{};
   std::array<std::uint8_t, kMaxLength> numeric_digits_{};
+  // The picture's literal text, each "_" and the character after it made that character, twice
+  // over for a leading text that wraps (and a stretch's room to spare). From each place a scan
+  // may start (the picture's end being its start again): where its literal text begins there,
+  // how much of it a leading text takes and the field that ends it, and where a trailing text
+  // ends (at a field, a "_" or the picture's end), all worked out once a picture too.
+  static constexpr std::size_t kLiteralStretch = 16;
+  std::array<char, 2 * kMaxLength + kLiteralStretch> literals_{};
+  std::array<std::uint16_t, kMaxLength + 1> literal_from_{};
+  std::array<std::uint8_t, kMaxLength + 1> leading_size_{};
+  std::array<std::uint8_t, kMaxLength + 1> leading_field_{};
+  std::array<std::uint8_t, kMaxLength + 1> trailing_end_{};
   std::array<char, kPieceCapacity> piece_{};
   std::size_t piece_length_ = 0;
   std::size_t piece_charge_ = 0;  // what the last piece holds of the text space

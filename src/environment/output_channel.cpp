@@ -27,8 +27,8 @@ OutputChannel::~OutputChannel() {
 }
 
 // A piece that does not fit: the block is filled up with its first bytes and written, as often
-// as it takes, and the rest starts the next block.
-void OutputChannel::write_through(std::string_view bytes) {
+// as it takes, and the rest starts the next block. Out of line, always: it comes once a block.
+[[gnu::noinline]] void OutputChannel::write_through(std::string_view bytes) {
   while (bytes.size() > block_size_ - fill_) {
     std::size_t part = block_size_ - fill_;
     std::memcpy(block_.get() + fill_, bytes.data(), part);

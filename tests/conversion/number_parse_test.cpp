@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "environment/errors.h"
@@ -16,6 +17,21 @@ namespace {
 
 std::uint32_t bits(float value) {
   return std::bit_cast<std::uint32_t>(value);
+}
+
+// The readers take a text with zeros after it, as a field's buffer holds one: any text is read
+// from a copy that has them.
+template <class Reader>
+auto read_padded(std::string_view text, Reader reader) {
+  std::string padded(text);
+  padded.append(kZerosAfterNumber, '\0');
+  return reader(std::string_view(padded.data(), text.size()));
+}
+long double parse_number(std::string_view text) {
+  return read_padded(text, parse_number_before_zeros);
+}
+float parse_single(std::string_view text) {
+  return read_padded(text, parse_single_before_zeros);
 }
 
 class NumberParseTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace vornak {
 namespace {
@@ -53,6 +54,14 @@ TEST(NumberTextTest, GivesTheExactText) {
       // 17 exact digits ending in 5: ties go to the even digit, both ways.
       {1024.0001220703125f, " 1024.000122070312 "},
       {1024.0003662109375f, " 1024.000366210938 "},
+      // Around the largest products that fit one 64-bit word: 2^24 - 1 times 2^40, then 2^64;
+      // 2^24 - 1 times 5^17 (over 10^17), then times 5^18; 17 digits ending in 5, both sides.
+      {from_bits(0x5F7FFFFF), " 1.844674297419792E+019 "},
+      {from_bits(0x5F800000), " 1.844674407370955E+019 "},
+      {from_bits(0x42FFFFFF), " 127.9999923706055 "},
+      {from_bits(0x427FFFFF), " 63.99999618530273 "},
+      {13109.0f / 131072.0f, " .1000137329101562 "},
+      {2623.0f / 262144.0f, " 1.000595092773438E-002 "},
       {std::numeric_limits<float>::denorm_min(), " 1.401298464324817E-045 "},
       {-std::numeric_limits<float>::min(), "-1.175494350822288E-038 "},
       {std::numeric_limits<float>::infinity(), " INF "},
@@ -104,6 +113,27 @@ TEST(NumberTextTest, DigitsAreThoseOfTheExactValue) {
     if (!std::isfinite(value) || value == 0) continue;
     ASSERT_EQ(text_of(value), expected_text(value))
         << "bits " << std::bit_cast<std::uint32_t>(value);
+  }
+}
+
+TEST(NumberTextTest, DigitsAreThoseOfTheExactValueWhereOneWordNoLongerHoldsThem) {
+  // Every exponent from fractions of 2^-53 to wholes of 2^50, with the significands at both ends
+  // of its range and some between: the products that just fit one word and those that just do
+  // not, each rounded either way.
+  std::mt19937 random(20251225);
+  for (std::uint32_t biased = 97; biased <= 200; ++biased) {
+    std::vector<std::uint32_t> significands;
+    for (std::uint32_t low = 0; low < 16; ++low) {
+      significands.push_back(low);
+      significands.push_back(0x7FFFFF - low);
+    }
+    for (int i = 0; i < 64; ++i)
+      significands.push_back(static_cast<std::uint32_t>(random()) & 0x7FFFFF);
+    for (std::uint32_t significand : significands) {
+      float value = from_bits((biased << 23) | significand);
+      ASSERT_EQ(text_of(value), expected_text(value))
+          << "bits " << std::bit_cast<std::uint32_t>(value);
+    }
   }
 }
 

@@ -73,6 +73,21 @@ TEST_F(PictureTest, ItemsTakeTheFieldsInTurnAndStartAgainAtTheEnd) {
   picture.set_picture("Size: ### KB");
   EXPECT_EQ(picture.format_number(42), "Size:  42 KB");
   EXPECT_EQ(picture.format_number(-3), "Size:  -3 KB");
+
+  // Literal runs longer than 16 bytes, the one that wraps with an escaped field character.
+  picture.set_picture("leading run of _#_&s: ### and a trailing run then & end_");
+  EXPECT_EQ(picture.format_number(5), "leading run of #&s:   5 and a trailing run then ");
+  EXPECT_EQ(picture.format_text("x"), "x end");
+  EXPECT_EQ(picture.format_number(6), "_leading run of #&s:   6 and a trailing run then ");
+  picture.set_picture("& tail to the end of the picture: _");
+  EXPECT_EQ(picture.format_text("a"), "a tail to the end of the picture: ");
+  EXPECT_EQ(picture.format_text("b"), "_b tail to the end of the picture: ");
+  // The longest runs a picture of 255 characters has.
+  picture.set_picture(std::string(254, 'a') + "#");
+  EXPECT_EQ(picture.format_number(1), std::string(254, 'a') + "1");
+  picture.set_picture("#" + std::string(254, 'b'));
+  EXPECT_EQ(picture.format_number(2), "2" + std::string(254, 'b'));
+  EXPECT_EQ(picture.format_number(3), "3" + std::string(254, 'b'));
 }
 
 TEST_F(PictureTest, UnderscoreMakesTheNextCharacterLiteral) {

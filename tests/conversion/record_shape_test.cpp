@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,22 +32,27 @@ class RecordShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(RecordShapeTest, EachRecordIsNamedForTheFirstRuleItBreaks) {
   const ShapeCase& c = GetParam();
-  reset_error_state();
-  MemoryFileSystem files;
-  files.files["VORNAK.IDX"] = c.index;
-  ChannelSet channels(files, BlockSizes{3, 64});  // block edges inside every field
-  channels.open_channel(1, "VORNAK.IDX", "I", 128);
-  IndexRecord record;
-  RecordShape shape;
-  std::vector<std::pair<Irregularity, std::uint64_t>> got;
-  try {
-    while (!index_at_end(channels, 1)) {
-      read_index_record(channels, 1, record, shape);
-      got.emplace_back(shape.irregularity, shape.first_byte);
+  // Block edges inside every field, and a block that holds the whole index: each field's bytes
+  // taken one stretch at a time, and the bytes after its end in the same stretch.
+  for (std::size_t block : {std::size_t{3}, std::size_t{4096}}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    reset_error_state();
+    MemoryFileSystem files;
+    files.files["VORNAK.IDX"] = c.index;
+    ChannelSet channels(files, BlockSizes{block, 64});
+    channels.open_channel(1, "VORNAK.IDX", "I", 128);
+    IndexRecord record;
+    RecordShape shape;
+    std::vector<std::pair<Irregularity, std::uint64_t>> got;
+    try {
+      while (!index_at_end(channels, 1)) {
+        read_index_record(channels, 1, record, shape);
+        got.emplace_back(shape.irregularity, shape.first_byte);
+      }
+    } catch (const RunError&) {
     }
-  } catch (const RunError&) {
+    EXPECT_EQ(got, c.records);
   }
-  EXPECT_EQ(got, c.records);
   reset_error_state();
 }
 
@@ -81,6 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
             {{none, 1}, {none, 26}}},
         ShapeCase{"QuoteOverALineEndFarIntoTheText",
                   "a,b,c,1,2,3,4,\"" + std::string(33, 'd') + "\nd\"\n",
+                  {{quote_over_line_end, 1}}},
+        // A line end just before the closing quote.
+        ShapeCase{"QuoteOverALineEndJustBeforeIt",
+                  "\"ab\n\",b,c,1,2,3,4,\"" + std::string(14, 'd') + "\"\r\n",
                   {{quote_over_line_end, 1}}},
         // Bytes after a closing quote, and a blank inside a number.
         ShapeCase{"TextAfterAClosingQuote", "\"a\"x,b,c,1,2,3,4\r\n", {{run_together, 1}}},
