@@ -50,8 +50,6 @@ static_assert(kMostTextSpaceUsed <= TextSpace::kBudget);
 // far more than the fast path needs for a record.
 constexpr std::size_t kCheckListingRoom = 64 * 1024;
 
-}  // namespace
-
 // Heading blocks come at every change of the directory pair: exact byte equality, case and
 // trailing blanks included.
 void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
@@ -111,9 +109,26 @@ void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally&
   }
 }
 
+}  // namespace
+
 void convert_records(ChannelSet& channels, ListingWriter& writer) {
   RecordTally tally;
   convert_and_tally(channels, writer, tally, nullptr);
+}
+
+void convert_index(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
+                   IndexFindings* findings) {
+  set_location(Location::open_index);
+  channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
+  set_location(Location::open_listing);
+  channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
+  set_location(Location::title);
+  writer.write_title();
+  convert_and_tally(channels, writer, tally, findings);
+  set_location(Location::close_index);
+  channels.close_channel(kIndexChannel);
+  set_location(Location::close_listing);
+  channels.close_channel(kListingChannel);
 }
 
 void run_conversion(Console& console, ChannelSet& channels, ListingWriter& writer) {
@@ -125,19 +140,8 @@ void run_conversion(Console& console, ChannelSet& channels, ListingWriter& write
   console.clear_screen();
   screen_line(console, "Conversion in process...this may take a few minutes");
 
-  set_location(Location::open_index);
-  channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
-  set_location(Location::open_listing);
-  channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
-  set_location(Location::title);
-  writer.write_title();
-
-  convert_records(channels, writer);
-
-  set_location(Location::close_index);
-  channels.close_channel(kIndexChannel);
-  set_location(Location::close_listing);
-  channels.close_channel(kListingChannel);
+  RecordTally tally;
+  convert_index(channels, writer, tally, nullptr);
   set_location(Location::completion_message);
   screen_line(console, "This conversion is complete--filename = vornak.lst");
 }

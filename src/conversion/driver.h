@@ -30,11 +30,12 @@ struct RecordTally {
   std::uint64_t headings = 0;
 };
 
-// The same loop, counting into `tally`; with `findings` (the check), each record the field readers
-// read is handed to them instead of to the writer (the fast path's records have nothing to
-// report, and go on to the listing's channel, which then goes nowhere).
-void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
-                       IndexFindings* findings);
+// The index and the listing opened, the title, the same loop counting into `tally`, and both
+// closed again. With `findings` (the check), each record the field readers read is handed to them
+// instead of to the writer (the fast path's records have nothing to report, and go on to the
+// listing's channel, which then goes nowhere).
+void convert_index(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
+                   IndexFindings* findings);
 
 // Runs every step from the banner to the completion message. A failing step raises its error,
 // which the caller's frame reports.

@@ -83,18 +83,23 @@ constexpr int kNotOpened = INT_MIN;
 
 }  // namespace
 
-IndexFindings::IndexFindings(FileSystem& files, std::string index_name, FindingsOutput output)
+IndexFindings::IndexFindings(FileSystem& files, FindingsOutput output)
     : files_(files),
-      name_(std::move(index_name)),
-      index_again_(may_read_again(name_) ? kNotOpened : -1),
+      index_again_(kNotOpened),
       lines_([this](char* into, std::size_t size) -> long {
-        if (index_again_ == kNotOpened) index_again_ = files_.open_for_reading(name_).handle;
+        if (index_again_ == kNotOpened)
+          index_again_ = may_read_again(name()) ? files_.open_for_reading(name()).handle : -1;
         return index_again_ < 0 ? 0 : files_.read(index_again_, into, size);
       }),
       output_(std::move(output)) {}
 
 IndexFindings::~IndexFindings() {
   if (index_again_ >= 0) files_.close(index_again_);
+}
+
+const std::string& IndexFindings::name() {
+  if (name_.empty()) name_ = noted_index_name();
+  return name_;
 }
 
 void IndexFindings::finding(std::uint64_t& kind_count, std::uint64_t byte, std::string_view what,
@@ -107,7 +112,7 @@ void IndexFindings::finding(std::uint64_t& kind_count, std::uint64_t byte, std::
   };
   using namespace std::string_view_literals;
   const std::uint64_t line = lines_.line_of(byte);
-  pending_.append(name_).append(": "sv);
+  pending_.append(name()).append(": "sv);
   if (line != 0) {
     pending_.append("line "sv);
     append_number(line);
@@ -185,7 +190,7 @@ std::uint64_t IndexFindings::finish(std::uint64_t records, std::uint64_t heading
   const std::string notices = listed(notices_, kNoticeLabels);
   if (!notices.empty()) kinds += (kinds.empty() ? "" : ", ") + notices;
   if (fault) pending_ += fault_finding(*fault) + "\n";
-  pending_ += name_ + ": " + with_thousands(records) + (records == 1 ? " record" : " records") +
+  pending_ += name() + ": " + with_thousands(records) + (records == 1 ? " record" : " records") +
               " read, " + with_thousands(headings) + (headings == 1 ? " heading" : " headings") +
               "; findings: " + (kinds.empty() ? "none" : kinds);
   pending_ += fault ? "; a conversion ends in error " + std::to_string(fault->number) + "\n"
@@ -197,29 +202,17 @@ std::uint64_t IndexFindings::finish(std::uint64_t records, std::uint64_t heading
 int check_index(FileSystem& files, Clock& clock, const FindingsOutput& output, BlockSizes sizes) {
   WithoutListing without_listing(files);
   ChannelSet channels(without_listing, sizes);
+  ListingWriter writer(channels, kListingChannel, clock);
   RecordTally tally;
-  std::optional<IndexFindings> findings;
+  IndexFindings findings(files, output);
   std::optional<RunError> fault;
   try {
-    set_location(Location::open_index);
-    channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
-    findings.emplace(files, noted_index_name(), output);
-    set_location(Location::open_listing);
-    channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
-    ListingWriter writer(channels, kListingChannel, clock);
-    set_location(Location::title);
-    writer.write_title();
-    convert_and_tally(channels, writer, tally, &*findings);
-    set_location(Location::close_index);
-    channels.close_channel(kIndexChannel);
-    set_location(Location::close_listing);
-    channels.close_channel(kListingChannel);
+    convert_index(channels, writer, tally, &findings);
   } catch (const RunError& error) {
     fault = error;
     channels.close_all_channels();
   }
-  if (!findings) findings.emplace(files, noted_index_name(), output);
-  const std::uint64_t found = findings->finish(tally.records, tally.headings, fault);
+  const std::uint64_t found = findings.finish(tally.records, tally.headings, fault);
   if (fault) return fault->number;
   return found != 0 ? kFindingsStatus : 0;
 }

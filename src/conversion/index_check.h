@@ -39,7 +39,8 @@ class IndexFindings {
  public:
   enum Notice : std::uint8_t { percent_form, rounded, wide_name, no_number, kNotices };
 
-  IndexFindings(FileSystem& files, std::string index_name, FindingsOutput output);
+  // Made before the index is opened: its name as opened is taken at the first finding.
+  IndexFindings(FileSystem& files, FindingsOutput output);
   ~IndexFindings();
   IndexFindings(const IndexFindings&) = delete;
   IndexFindings& operator=(const IndexFindings&) = delete;
@@ -59,9 +60,11 @@ class IndexFindings {
                std::string_view more = {});
   void number(std::uint64_t byte, std::string_view name, float value);
   void flush();
+  // The index's name as it was opened (the check asks only once the index is open, or failed to).
+  const std::string& name();
 
   FileSystem& files_;
-  std::string name_;
+  std::string name_;  // empty until name() is first asked
   // The index opened again, for its lines, when the first finding asks for one; -1 when it
   // cannot be (or may not be: a pipe's bytes would be taken from the run).
   int index_again_;
