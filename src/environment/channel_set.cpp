@@ -20,13 +20,15 @@ ChannelSet::~ChannelSet() {
   close_all_channels();
 }
 
-std::unique_ptr<ChannelSet::Open> ChannelSet::take(std::size_t at) {
-  std::unique_ptr<Open> channel = std::move(open_[at]);
-  open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(at));
+std::unique_ptr<ChannelSet::Open> ChannelSet::take(const Open* channel) {
+  auto at = std::find_if(open_.begin(), open_.end(),
+                         [channel](const auto& open) { return open.get() == channel; });
+  std::unique_ptr<Open> taken = std::move(*at);
+  open_.erase(at);
   for (Open*& direct : by_number_)
-    if (direct == channel.get()) direct = nullptr;
+    if (direct == channel) direct = nullptr;
   text_space().give(kRecordSize);
-  return channel;
+  return taken;
 }
 
 void ChannelSet::open_channel(int number, std::string_view name, std::string_view mode_text,
@@ -76,12 +78,9 @@ void ChannelSet::open_channel(int number, std::string_view name, std::string_vie
 }
 
 void ChannelSet::close_channel(int number) {
-  auto n = static_cast<std::int16_t>(number);
-  auto it = std::find_if(open_.begin(), open_.end(),
-                         [n](const auto& channel) { return channel->number == n; });
-  if (it == open_.end()) return;
-  std::unique_ptr<Open> channel = take(static_cast<std::size_t>(it - open_.begin()));
-  RunError failure = channel->close();
+  const Open* channel = find(number);
+  if (channel == nullptr) return;
+  RunError failure = take(channel)->close();
   if (failure.number == 0) return;
   set_location(failure.location);
   raise_error(failure.number);
@@ -93,7 +92,7 @@ void ChannelSet::flush_outputs() {
 }
 
 void ChannelSet::close_all_channels() {
-  while (!open_.empty()) take(0)->close();
+  while (!open_.empty()) take(open_.front().get())->close();
 }
 
 }  // namespace vornak

@@ -78,7 +78,8 @@ class ChannelSet {
       raise_error(errors::channel_not_open_that_way);
     return *(channel->*way);
   }
-  std::unique_ptr<Open> take(std::size_t at);
+  // The open `channel` out of the set, its record given back to the text space.
+  std::unique_ptr<Open> take(const Open* channel);
 
   FileSystem& files_;
   BlockSizes sizes_;
