@@ -100,19 +100,24 @@ using EndsNumber = EndsAt<kComma, kBlank, kCr, kLf>;
 // the buffer filled first.
 template <class Ends>
 int gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
+  // The size is counted in a local, kept in a register, and stored once.
+  std::size_t size = 0;
   for (;;) {
-    std::size_t count = std::min(input.ready_size(), buffer.room());
+    std::size_t count = std::min(input.ready_size(), kFieldBuffer - size);
     if (count == 0) {
-      if (buffer.room() == 0) return kFull;
+      buffer.size = size;
+      if (size == kFieldBuffer) return kFull;
       int byte = input.read_byte();  // loads the next block
       if (byte == kEnd || ends(byte)) return byte;
       buffer.append(byte);
+      size = buffer.size;
       continue;
     }
     const std::uint8_t* ready = input.ready_data();
-    std::size_t taken = ends.find(ready, count, buffer.bytes + buffer.size);
-    buffer.size += taken;
+    std::size_t taken = ends.find(ready, count, buffer.bytes + size);
+    size += taken;
     if (taken < count) {
+      buffer.size = size;
       input.skip_ready(taken + 1);
       return ready[taken];
     }
