@@ -50,7 +50,9 @@ class InputChannel {
   void skip_ready(std::size_t n) { next_ += n; }
 
   // Data bytes taken so far, counted from the file's start.
-  std::uint64_t bytes_taken() const { return block_start_ + static_cast<std::uint64_t>(next_ - block_.get()); }
+  std::uint64_t bytes_taken() const {
+    return block_start_ + static_cast<std::uint64_t>(next_ - block_.get());
+  }
 
   // Closes the file. Returns 0 or the error number of the refusal; closed either way.
   int close();
