@@ -30,18 +30,29 @@ constexpr int kFull = -2;
 // channel's block in whole stretches of 16, its slack readable past them: the stretch that ends
 // the field may write up to 15 bytes past it, which the buffer has room for and which count for
 // nothing.
+//
+// A field that lies whole in the block, the byte that ended it after it, is read where it lies
+// there, not from the copy: the copy's bytes, just stored 16 at a time, would be loaded again
+// at other places and widths, which waits for the stores; the block's bytes came in long before.
 struct FieldBuffer {
   static constexpr std::size_t kStretch = 16;
   static_assert(InputChannel::kSlack >= kStretch && kZerosAfterNumber < kStretch);
   char bytes[kFieldBuffer + kStretch];
-  std::size_t size = 0;
+};
 
-  std::size_t room() const { return kFieldBuffer - size; }
-  void append(int byte) { bytes[size++] = static_cast<char>(byte); }
-  std::string_view view() const { return std::string_view(bytes, size); }
-  // The field's bytes with the zeros a number's text needs after them.
-  std::string_view before_zeros() {
-    std::memset(bytes + size, 0, kZerosAfterNumber);
+// A gathered field: where its bytes are (the buffer's, or the block's), how many, and the byte
+// that ended it (taken, not gathered), kEnd when the data ended first, or kFull when the buffer
+// filled first.
+struct Field {
+  const char* data;
+  std::size_t size;
+  int ender;
+
+  std::string_view view() const { return std::string_view(data, size); }
+  // The bytes with the zeros a number's text needs after them; in the block, the byte that ended
+  // the field, which is none of a number's bytes, does what the zeros do.
+  std::string_view before_zeros(FieldBuffer& buffer) const {
+    if (data == buffer.bytes) std::memset(buffer.bytes + size, 0, kZerosAfterNumber);
     return view();
   }
 };
@@ -96,31 +107,27 @@ using EndsUnquoted = EndsAt<kComma, kCr, kLf>;
 using EndsNumber = EndsAt<kComma, kBlank, kCr, kLf>;
 
 // Takes bytes into the buffer up to the first one that `ends` the field, many at a time from the
-// block. Returns that byte (taken, not gathered), kEnd when the data ended first, or kFull when
-// the buffer filled first.
+// block. A field found whole in the block is read there.
 template <class Ends>
-int gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
-  // The size is counted in a local, kept in a register, and stored once.
+Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
   std::size_t size = 0;
   for (;;) {
-    std::size_t count = std::min(input.ready_size(), kFieldBuffer - size);
+    const std::size_t count = std::min(input.ready_size(), kFieldBuffer - size);
     if (count == 0) {
-      buffer.size = size;
-      if (size == kFieldBuffer) return kFull;
-      int byte = input.read_byte();  // loads the next block
-      if (byte == kEnd || ends(byte)) return byte;
-      buffer.append(byte);
-      size = buffer.size;
+      if (size == kFieldBuffer) return {buffer.bytes, size, kFull};
+      const int byte = input.read_byte();  // loads the next block
+      if (byte == kEnd || ends(byte)) return {buffer.bytes, size, byte};
+      buffer.bytes[size++] = static_cast<char>(byte);
       continue;
     }
     const std::uint8_t* ready = input.ready_data();
-    std::size_t taken = ends.find(ready, count, buffer.bytes + size);
-    size += taken;
+    const std::size_t taken = ends.find(ready, count, buffer.bytes + size);
     if (taken < count) {
-      buffer.size = size;
       input.skip_ready(taken + 1);
-      return ready[taken];
+      if (size == 0) return {reinterpret_cast<const char*>(ready), taken, ready[taken]};
+      return {buffer.bytes, size + taken, ready[taken]};
     }
+    size += taken;
     input.skip_ready(taken);
   }
 }
@@ -190,17 +197,17 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   // end first makes it empty.
   if (byte != kQuote) input.unread_byte();
   EndsQuoted quoted;
-  const int ender =
+  const Field text =
       byte == kQuote ? gather(input, buffer, quoted) : gather(input, buffer, EndsUnquoted{});
-  if (ender == kEnd)
-    data_ended(input, buffer.size + (byte == kQuote),
+  if (text.ender == kEnd)
+    data_ended(input, text.size + (byte == kQuote),
                byte == kQuote ? "the record ends inside a quoted text"
                               : "the record ends before the comma or line end of a text");
   holds_line_end_out = quoted.line_end;
+  // Before the separator, which may load the next block over the field's bytes.
+  field.assign(text.view());
   // A full buffer takes nothing more: the following bytes begin the next field.
-  const FieldEnd end = ender == kFull ? FieldEnd::full : take_separator(input, ender);
-  field.assign(buffer.view());
-  return end;
+  return text.ender == kFull ? FieldEnd::full : take_separator(input, text.ender);
 }
 
 // Notes the place and text of a number too large for single precision, for the diagnostic.
@@ -210,9 +217,8 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
 }
 
 // True when a number's text holds no digit at all, so that it reads as 0 for want of a number.
-bool holds_no_digit(const FieldBuffer& buffer) {
-  return std::none_of(buffer.bytes, buffer.bytes + buffer.size,
-                      [](char c) { return c >= '0' && c <= '9'; });
+bool holds_no_digit(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Reads one number field into `value` and says how it ended; `numberless` is set for a text
@@ -226,14 +232,14 @@ bool holds_no_digit(const FieldBuffer& buffer) {
   FieldBuffer buffer;
   // Tabs, quotes and every other byte are part of the number's text; the end of the data ends
   // the field normally, and so does a comma, with nothing more taken.
-  const int ender = gather(input, buffer, EndsNumber{});
-  const FieldEnd end = ender == kFull ? FieldEnd::full : take_separator(input, ender);
+  const Field number = gather(input, buffer, EndsNumber{});
+  // Before the separator, which may load the next block over the field's bytes.
   const bool fault_was_pending = pending_numeric_fault() != 0;
-  value = parse_single_before_zeros(buffer.before_zeros());
+  value = parse_single_before_zeros(number.before_zeros(buffer));
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
-    number_too_large(field_byte, buffer.view());
-  numberless = value == 0 && buffer.size > 0 && holds_no_digit(buffer);
-  return end;
+    number_too_large(field_byte, number.view());
+  numberless = value == 0 && number.size > 0 && holds_no_digit(number.view());
+  return number.ender == kFull ? FieldEnd::full : take_separator(input, number.ender);
 }
 
 // An irregular record, for the diagnostic.
