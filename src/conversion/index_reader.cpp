@@ -276,14 +276,16 @@ float read_number_field(ChannelSet& channels, int channel) {
   shape.begin(input.bytes_taken() + 1);
   shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
   try {
-    // One loop for the eight fields, in file order, which has the number reader inline once. The
-    // fields are named as members of any record: the tables are constants, not made a record.
+    // One loop for the eight fields, in file order. The fields are named as members of any
+    // record: the tables are constants, not made a record. Unrolled, each field's reader is
+    // inline with its field and place known, and the branch between text and number is gone.
     using R = IndexRecord;
     static constexpr Text R::*kTexts[] = {&R::dir_prefix, &R::dir_name,   &R::file_name,
                                           nullptr,        nullptr,        nullptr,
                                           nullptr,        &R::description};
     static constexpr float R::*kNumbers[] = {nullptr,    nullptr,       nullptr,  &R::aux_number,
                                              &R::length, &R::type_code, &R::date, nullptr};
+#pragma GCC unroll 8
     for (int place = 0; place < RecordShape::kFields; ++place) {
       bool noted = false;  // a quoted text with a line end, or a number text without a digit
       if (kTexts[place] != nullptr) {
