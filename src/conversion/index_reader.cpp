@@ -25,24 +25,17 @@ constexpr int kEnd = InputChannel::kEndOfData;
 // The byte that ended a gathering when the buffer filled first: nothing more was taken.
 constexpr int kFull = -2;
 
-// A field's bytes as they are gathered. Filled in place and never allocated. A word of zeros
-// may follow the field, so that its digits are read a word at a time. Bytes are taken from the
-// channel's block in whole stretches of 16, its slack readable past them: the stretch that ends
-// the field may write up to 15 bytes past it, which the buffer has room for and which count for
-// nothing.
-//
-// A field that lies whole in the block, the byte that ended it after it, is read where it lies
-// there, not from the copy: the copy's bytes, just stored 16 at a time, would be loaded again
-// at other places and widths, which waits for the stores; the block's bytes came in long before.
+// The bytes of a field that does not lie whole in the block, as they are gathered, and a word of
+// zeros after them, so that a number's digits are read a word at a time. Filled in place and
+// never allocated.
 struct FieldBuffer {
-  static constexpr std::size_t kStretch = 16;
-  static_assert(InputChannel::kSlack >= kStretch && kZerosAfterNumber < kStretch);
-  char bytes[kFieldBuffer + kStretch];
+  char bytes[kFieldBuffer + kZerosAfterNumber];
 };
 
-// A gathered field: where its bytes are (the buffer's, or the block's), how many, and the byte
-// that ended it (taken, not gathered), kEnd when the data ended first, or kFull when the buffer
-// filled first.
+// A gathered field: where its bytes are, how many, and the byte that ended it (taken, not
+// gathered), kEnd when the data ended first, or kFull when the buffer filled first. A field that
+// lies whole in the block, the byte that ended it after it, is read where it lies there, without
+// a copy.
 struct Field {
   const char* data;
   std::size_t size;
@@ -69,13 +62,13 @@ struct EndsAt {
      ...);
     return static_cast<unsigned>(_mm_movemask_epi8(found));
   }
-  // The first of the `count` bytes at `data` that ends the field, or `count`; each stretch of 16
-  // is also copied to `copy` when it is given. 16 bytes past them must be readable (the
-  // channel's block has slack, the field buffer room), and writable past `copy + count`: the
-  // hits past `count` are left out.
-  static std::size_t find(const std::uint8_t* data, std::size_t count, char* copy = nullptr) {
-    for (std::size_t i = 0; i < count; i += FieldBuffer::kStretch) {
-      if (copy != nullptr) std::memcpy(copy + i, data + i, FieldBuffer::kStretch);
+  // The first of the `count` bytes at `data` that ends the field, or `count`, 16 at a time: 16
+  // bytes past them must be readable (the channel's block has slack); the hits past `count` are
+  // left out.
+  static constexpr std::size_t kStretch = 16;
+  static_assert(InputChannel::kSlack >= kStretch);
+  static std::size_t find(const std::uint8_t* data, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += kStretch) {
       if (unsigned found = hits(data + i); found != 0)
         return std::min(i + static_cast<std::size_t>(std::countr_zero(found)), count);
     }
@@ -90,13 +83,12 @@ struct EndsQuoted : EndsAt<kQuote> {
     line_end = line_end || byte == kCr || byte == kLf;
     return byte == kQuote;
   }
-  std::size_t find(const std::uint8_t* data, std::size_t count, char* copy) {
-    for (std::size_t i = 0; i < count; i += FieldBuffer::kStretch) {
-      std::memcpy(copy + i, data + i, FieldBuffer::kStretch);
+  std::size_t find(const std::uint8_t* data, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += kStretch) {
       const unsigned quotes = hits(data + i), line_ends = EndsAt<kCr, kLf>::hits(data + i);
       // Only the bytes before the quote, and within the count, are the text's.
       const std::size_t end =
-          std::min(i + (quotes != 0 ? std::countr_zero(quotes) : FieldBuffer::kStretch), count);
+          std::min(i + (quotes != 0 ? std::countr_zero(quotes) : kStretch), count);
       line_end = line_end || (line_ends != 0 && i + std::countr_zero(line_ends) < end);
       if (quotes != 0) return end;
     }
@@ -121,14 +113,19 @@ Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
       continue;
     }
     const std::uint8_t* ready = input.ready_data();
-    const std::size_t taken = ends.find(ready, count, buffer.bytes + size);
-    if (taken < count) {
+    const std::size_t taken = ends.find(ready, count);
+    if (taken < count && size == 0) {
       input.skip_ready(taken + 1);
-      if (size == 0) return {reinterpret_cast<const char*>(ready), taken, ready[taken]};
-      return {buffer.bytes, size + taken, ready[taken]};
+      return {reinterpret_cast<const char*>(ready), taken, ready[taken]};
     }
+    // Rare: a field that runs to the block's end, or fills the buffer.
+    std::memcpy(buffer.bytes + size, ready, taken);
     size += taken;
     input.skip_ready(taken);
+    if (taken < count) {
+      input.skip_ready(1);
+      return {buffer.bytes, size, ready[taken]};
+    }
   }
 }
 
