@@ -143,12 +143,13 @@ Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
   raise_error(errors::index_ended);
 }
 
-// Skips blanks (and only blanks) and returns the field's first byte; the data may not end first.
+// Skips blanks (and only blanks) and returns the field's first byte, which is left in the
+// channel; the data may not end first.
 int first_byte_of_field(InputChannel& channel) {
-  int byte = channel.read_byte();
-  while (byte == kBlank) byte = channel.read_byte();
-  if (byte == kEnd) data_ended_before_field(channel);
-  return byte;
+  for (;; channel.skip_ready(1)) {
+    if (channel.at_end_of_data()) data_ended_before_field(channel);
+    if (const int byte = *channel.ready_data(); byte != kBlank) return byte;
+  }
 }
 
 // Takes what belongs to the separator after the byte that ended a field and leaves the channel
@@ -192,7 +193,7 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   // Quoted: everything up to the next double quote; there is no escape. Unquoted: from that byte
   // up to a comma or line end; blanks, tabs and later quotes are part of it, and a comma or line
   // end first makes it empty.
-  if (byte != kQuote) input.unread_byte();
+  if (byte == kQuote) input.skip_ready(1);
   EndsQuoted quoted;
   const Field text =
       byte == kQuote ? gather(input, buffer, quoted) : gather(input, buffer, EndsUnquoted{});
@@ -223,7 +224,6 @@ bool holds_no_digit(std::string_view text) {
 [[gnu::always_inline]] inline FieldEnd read_number(InputChannel& input, float& value,
                                                    bool& numberless) {
   first_byte_of_field(input);
-  input.unread_byte();
   // Where the field begins (1-based), in case its number is too large.
   const std::uint64_t field_byte = input.bytes_taken() + 1;
   FieldBuffer buffer;
