@@ -235,7 +235,9 @@ bool holds_no_digit(std::string_view text) {
   value = parse_single_before_zeros(number.before_zeros(buffer));
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
     number_too_large(field_byte, number.view());
-  numberless = value == 0 && number.size > 0 && holds_no_digit(number.view());
+  // A zero of either sign, told by its bits: no comparison of floats, which must allow for NaN.
+  const bool zero = (std::bit_cast<std::uint32_t>(value) << 1) == 0;
+  numberless = zero && number.size > 0 && holds_no_digit(number.view());
   return number.ender == kFull ? FieldEnd::full : take_separator(input, number.ender);
 }
 
