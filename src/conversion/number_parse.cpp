@@ -168,7 +168,9 @@ long double parse_decimal(const unsigned char* p) {
     if (scale < -kMaxScale || scale > kMaxScale) return 0.0L;
   }
 
-  long double magnitude = static_cast<long double>(mantissa);
+  // At most 18 digits, below 2^63: converted as a signed word, without the fix-up an unsigned
+  // one needs for its top bit.
+  long double magnitude = static_cast<long double>(static_cast<std::int64_t>(mantissa));
   if (scale > 0) magnitude *= kPowersOfTen[static_cast<std::size_t>(scale)];
   if (scale < 0) magnitude /= kPowersOfTen[static_cast<std::size_t>(-scale)];
   return negative ? -magnitude : magnitude;
