@@ -208,10 +208,13 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   return text.ender == kFull ? FieldEnd::full : take_separator(input, text.ender);
 }
 
-// Notes the place and text of a number too large for single precision, for the diagnostic.
-[[gnu::cold, gnu::noinline]] void number_too_large(std::uint64_t field_byte,
-                                                   std::string_view text) {
-  note_index_fault(field_byte, std::string(text) + " is too large for a single-precision number");
+// Notes the place and text of a number too large for single precision, for the diagnostic,
+// before its separator is taken: the field began its bytes, and the byte that ended it, before
+// the read position.
+[[gnu::cold, gnu::noinline]] void number_too_large(const InputChannel& input, const Field& number) {
+  const std::uint64_t back = number.size + (number.ender >= 0 ? 1 : 0);
+  note_index_fault(input.bytes_taken() - back + 1,
+                   std::string(number.view()) + " is too large for a single-precision number");
 }
 
 // True when a number's text holds no digit at all, so that it reads as 0 for want of a number.
@@ -224,8 +227,6 @@ bool holds_no_digit(std::string_view text) {
 [[gnu::always_inline]] inline FieldEnd read_number(InputChannel& input, float& value,
                                                    bool& numberless) {
   first_byte_of_field(input);
-  // Where the field begins (1-based), in case its number is too large.
-  const std::uint64_t field_byte = input.bytes_taken() + 1;
   FieldBuffer buffer;
   // Tabs, quotes and every other byte are part of the number's text; the end of the data ends
   // the field normally, and so does a comma, with nothing more taken.
@@ -234,7 +235,7 @@ bool holds_no_digit(std::string_view text) {
   const bool fault_was_pending = pending_numeric_fault() != 0;
   value = parse_single_before_zeros(number.before_zeros(buffer));
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
-    number_too_large(field_byte, number.view());
+    number_too_large(input, number);
   // A zero of either sign, told by its bits: no comparison of floats, which must allow for NaN.
   const bool zero = (std::bit_cast<std::uint32_t>(value) << 1) == 0;
   numberless = zero && number.size > 0 && holds_no_digit(number.view());
