@@ -119,7 +119,8 @@ std::size_t write_large(std::uint64_t value, char* out, std::size_t width, char 
 inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
   return read_digits(data, size, size);
 }
-// The same in a text that a word of zeros follows, which ends the run (zeros are no digits).
+// The same in a text followed by a byte that is no digit, which ends the run, and a word readable
+// past it (a word of zeros does both).
 inline DigitRun read_digits_before_zeros(const unsigned char* data) {
   constexpr std::size_t kUnbounded = ~std::size_t{0};
   return read_digits(data, kUnbounded, kUnbounded);

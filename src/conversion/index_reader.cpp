@@ -42,12 +42,6 @@ struct Field {
   int ender;
 
   std::string_view view() const { return std::string_view(data, size); }
-  // The bytes with the zeros a number's text needs after them; in the block, the byte that ended
-  // the field, which is none of a number's bytes, does what the zeros do.
-  std::string_view before_zeros(FieldBuffer& buffer) const {
-    if (data == buffer.bytes) std::memset(buffer.bytes + size, 0, kZerosAfterNumber);
-    return view();
-  }
 };
 
 // The bytes that end a field of one kind, and the scan that finds the first of them.
@@ -99,17 +93,23 @@ using EndsUnquoted = EndsAt<kComma, kCr, kLf>;
 using EndsNumber = EndsAt<kComma, kBlank, kCr, kLf>;
 
 // Takes bytes into the buffer up to the first one that `ends` the field, many at a time from the
-// block. A field found whole in the block is read there.
+// block. A field found whole in the block is read there; in the buffer, the zeros a number's text
+// needs follow it (in the block, the byte that ended the field, none of a number's bytes, does
+// what they do).
 template <class Ends>
 Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
   std::size_t size = 0;
+  int ender = kFull;
   for (;;) {
     const std::size_t count = std::min(input.ready_size(), kFieldBuffer - size);
     if (count == 0) {
-      if (size == kFieldBuffer) return {buffer.bytes, size, kFull};
-      const int byte = input.read_byte();  // loads the next block
-      if (byte == kEnd || ends(byte)) return {buffer.bytes, size, byte};
-      buffer.bytes[size++] = static_cast<char>(byte);
+      if (size == kFieldBuffer) {
+        ender = kFull;
+        break;
+      }
+      ender = input.read_byte();  // loads the next block
+      if (ender == kEnd || ends(ender)) break;
+      buffer.bytes[size++] = static_cast<char>(ender);
       continue;
     }
     const std::uint8_t* ready = input.ready_data();
@@ -124,9 +124,12 @@ Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
     input.skip_ready(taken);
     if (taken < count) {
       input.skip_ready(1);
-      return {buffer.bytes, size, ready[taken]};
+      ender = ready[taken];
+      break;
     }
   }
+  std::memset(buffer.bytes + size, 0, kZerosAfterNumber);
+  return {buffer.bytes, size, ender};
 }
 
 // Error 62, its place noted for the diagnostic: the field began `back` bytes before the read
@@ -233,7 +236,7 @@ bool holds_no_digit(std::string_view text) {
   const Field number = gather(input, buffer, EndsNumber{});
   // Before the separator, which may load the next block over the field's bytes.
   const bool fault_was_pending = pending_numeric_fault() != 0;
-  value = parse_single_before_zeros(number.before_zeros(buffer));
+  value = parse_single_before_zeros(number.view());
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
     number_too_large(input, number);
   // A zero of either sign, told by its bits: no comparison of floats, which must allow for NaN.

@@ -133,7 +133,7 @@ long double parse_radix(const unsigned char* p, const unsigned char* end) {
                         : static_cast<long double>(value);
 }
 
-// Every read stops at the zeros after the text: none of them is a sign, digit, point or letter.
+// Every read stops at the byte after the text, which is no sign, digit, point or letter.
 long double parse_decimal(const unsigned char* p) {
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
