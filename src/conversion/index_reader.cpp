@@ -99,17 +99,17 @@ using EndsNumber = EndsAt<kComma, kBlank, kCr, kLf>;
 template <class Ends>
 Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
   std::size_t size = 0;
-  int ender = kFull;
+  const auto gathered = [&](int ender) {
+    std::memset(buffer.bytes + size, 0, kZerosAfterNumber);
+    return Field{buffer.bytes, size, ender};
+  };
   for (;;) {
     const std::size_t count = std::min(input.ready_size(), kFieldBuffer - size);
     if (count == 0) {
-      if (size == kFieldBuffer) {
-        ender = kFull;
-        break;
-      }
-      ender = input.read_byte();  // loads the next block
-      if (ender == kEnd || ends(ender)) break;
-      buffer.bytes[size++] = static_cast<char>(ender);
+      if (size == kFieldBuffer) return gathered(kFull);
+      const int byte = input.read_byte();  // loads the next block
+      if (byte == kEnd || ends(byte)) return gathered(byte);
+      buffer.bytes[size++] = static_cast<char>(byte);
       continue;
     }
     const std::uint8_t* ready = input.ready_data();
@@ -124,12 +124,9 @@ Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
     input.skip_ready(taken);
     if (taken < count) {
       input.skip_ready(1);
-      ender = ready[taken];
-      break;
+      return gathered(ready[taken]);
     }
   }
-  std::memset(buffer.bytes + size, 0, kZerosAfterNumber);
-  return {buffer.bytes, size, ender};
 }
 
 // Error 62, its place noted for the diagnostic: the field began `back` bytes before the read
