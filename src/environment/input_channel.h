@@ -42,7 +42,7 @@ class InputChannel {
   // Reads the first block, as opening does.
   void load_first_block() { load_block(); }
 
-  // The data bytes already in the block from the read index on, for taking many at once (kSlack
+  // The data bytes already in the block from the read position on, for taking many at once (kSlack
   // more bytes can be read past them); none are loaded here. After skip_ready(n) they count as
   // taken; unread_byte may follow only a read_byte.
   const std::uint8_t* ready_data() const { return next_; }
