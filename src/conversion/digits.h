@@ -47,18 +47,19 @@ inline std::uint64_t load(const unsigned char* data) {
   return word;
 }
 
-// How many of the word's bytes, from the first, are digits, and their value. A byte is a digit
-// when its high half is 3 and adding 6 keeps it so; a carry out of one byte can disturb only the
-// bytes after a non-digit, which do not count.
+// How many of the word's bytes, from the first, are digits, and their value. Less '0', a digit
+// is 0 to 9: its top bit stays clear, and adding 118 keeps it so, where any other byte has it set
+// by one or the other. A borrow or a carry between bytes starts only at a byte that is no digit,
+// and disturbs only the bytes after it, which do not count.
 inline DigitRun digits_in(std::uint64_t word) {
-  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kThrees = 0x3030303030303030u;
-  std::uint64_t other =
-      ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606u) & kHigh) ^ kThrees);
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  const std::uint64_t values = word - 0x3030303030303030u;
+  const std::uint64_t other = ((values + 0x7676767676767676u) | values) & kTops;
   std::size_t count = other == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(other)) / 8;
   if (count == 0) return {0, 0};
   // The digits' values moved up so that the run ends at the top byte (the bytes below become
   // leading zeros), then pairs, quads and the whole run summed in parallel.
-  std::uint64_t digits = (word - kThrees) << (8 * (8 - count));
+  std::uint64_t digits = values << (8 * (8 - count));
   digits = digits * 10 + (digits >> 8);
   digits = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
             (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
@@ -119,7 +120,8 @@ std::size_t write_large(std::uint64_t value, char* out, std::size_t width, char 
 inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
   return read_digits(data, size, size);
 }
-// The same in a text that a word of zeros follows, which ends the run (zeros are no digits).
+// The same in a text followed by a byte that is no digit, which ends the run, and a word readable
+// past it (a word of zeros does both).
 inline DigitRun read_digits_before_zeros(const unsigned char* data) {
   constexpr std::size_t kUnbounded = ~std::size_t{0};
   return read_digits(data, kUnbounded, kUnbounded);

@@ -25,25 +25,23 @@ constexpr int kEnd = InputChannel::kEndOfData;
 // The byte that ended a gathering when the buffer filled first: nothing more was taken.
 constexpr int kFull = -2;
 
-// A field's bytes as they are gathered. Filled in place and never allocated. A word of zeros
-// may follow the field, so that its digits are read a word at a time. Bytes are taken from the
-// channel's block in whole stretches of 16, its slack readable past them: the stretch that ends
-// the field may write up to 15 bytes past it, which the buffer has room for and which count for
-// nothing.
+// The bytes of a field that does not lie whole in the block, as they are gathered, and a word of
+// zeros after them, so that a number's digits are read a word at a time. Filled in place and
+// never allocated.
 struct FieldBuffer {
-  static constexpr std::size_t kStretch = 16;
-  static_assert(InputChannel::kSlack >= kStretch && kZerosAfterNumber < kStretch);
-  char bytes[kFieldBuffer + kStretch];
-  std::size_t size = 0;
+  char bytes[kFieldBuffer + kZerosAfterNumber];
+};
 
-  std::size_t room() const { return kFieldBuffer - size; }
-  void append(int byte) { bytes[size++] = static_cast<char>(byte); }
-  std::string_view view() const { return std::string_view(bytes, size); }
-  // The field's bytes with the zeros a number's text needs after them.
-  std::string_view before_zeros() {
-    std::memset(bytes + size, 0, kZerosAfterNumber);
-    return view();
-  }
+// A gathered field: where its bytes are, how many, and the byte that ended it (taken, not
+// gathered), kEnd when the data ended first, or kFull when the buffer filled first. A field that
+// lies whole in the block, the byte that ended it after it, is read where it lies there, without
+// a copy.
+struct Field {
+  const char* data;
+  std::size_t size;
+  int ender;
+
+  std::string_view view() const { return std::string_view(data, size); }
 };
 
 // The bytes that end a field of one kind, and the scan that finds the first of them.
@@ -58,13 +56,13 @@ struct EndsAt {
      ...);
     return static_cast<unsigned>(_mm_movemask_epi8(found));
   }
-  // The first of the `count` bytes at `data` that ends the field, or `count`; each stretch of 16
-  // is also copied to `copy` when it is given. 16 bytes past them must be readable (the
-  // channel's block has slack, the field buffer room), and writable past `copy + count`: the
-  // hits past `count` are left out.
-  static std::size_t find(const std::uint8_t* data, std::size_t count, char* copy = nullptr) {
-    for (std::size_t i = 0; i < count; i += FieldBuffer::kStretch) {
-      if (copy != nullptr) std::memcpy(copy + i, data + i, FieldBuffer::kStretch);
+  // The first of the `count` bytes at `data` that ends the field, or `count`, 16 at a time: 16
+  // bytes past them must be readable (the channel's block has slack); the hits past `count` are
+  // left out.
+  static constexpr std::size_t kStretch = 16;
+  static_assert(InputChannel::kSlack >= kStretch);
+  static std::size_t find(const std::uint8_t* data, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += kStretch) {
       if (unsigned found = hits(data + i); found != 0)
         return std::min(i + static_cast<std::size_t>(std::countr_zero(found)), count);
     }
@@ -79,13 +77,12 @@ struct EndsQuoted : EndsAt<kQuote> {
     line_end = line_end || byte == kCr || byte == kLf;
     return byte == kQuote;
   }
-  std::size_t find(const std::uint8_t* data, std::size_t count, char* copy) {
-    for (std::size_t i = 0; i < count; i += FieldBuffer::kStretch) {
-      std::memcpy(copy + i, data + i, FieldBuffer::kStretch);
+  std::size_t find(const std::uint8_t* data, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += kStretch) {
       const unsigned quotes = hits(data + i), line_ends = EndsAt<kCr, kLf>::hits(data + i);
       // Only the bytes before the quote, and within the count, are the text's.
       const std::size_t end =
-          std::min(i + (quotes != 0 ? std::countr_zero(quotes) : FieldBuffer::kStretch), count);
+          std::min(i + (quotes != 0 ? std::countr_zero(quotes) : kStretch), count);
       line_end = line_end || (line_ends != 0 && i + std::countr_zero(line_ends) < end);
       if (quotes != 0) return end;
     }
@@ -96,27 +93,39 @@ using EndsUnquoted = EndsAt<kComma, kCr, kLf>;
 using EndsNumber = EndsAt<kComma, kBlank, kCr, kLf>;
 
 // Takes bytes into the buffer up to the first one that `ends` the field, many at a time from the
-// block. Returns that byte (taken, not gathered), kEnd when the data ended first, or kFull when
-// the buffer filled first.
+// block. A field found whole in the block is read there; in the buffer, the zeros a number's text
+// needs follow it (in the block, the byte that ended the field, none of a number's bytes, does
+// what they do).
 template <class Ends>
-int gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
+Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
+  std::size_t size = 0;
+  const auto gathered = [&](int ender) {
+    std::memset(buffer.bytes + size, 0, kZerosAfterNumber);
+    return Field{buffer.bytes, size, ender};
+  };
   for (;;) {
-    std::size_t count = std::min(input.ready_size(), buffer.room());
+    const std::size_t count = std::min(input.ready_size(), kFieldBuffer - size);
     if (count == 0) {
-      if (buffer.room() == 0) return kFull;
-      int byte = input.read_byte();  // loads the next block
-      if (byte == kEnd || ends(byte)) return byte;
-      buffer.append(byte);
+      if (size == kFieldBuffer) return gathered(kFull);
+      const int byte = input.read_byte();  // loads the next block
+      if (byte == kEnd || ends(byte)) return gathered(byte);
+      buffer.bytes[size++] = static_cast<char>(byte);
       continue;
     }
     const std::uint8_t* ready = input.ready_data();
-    std::size_t taken = ends.find(ready, count, buffer.bytes + buffer.size);
-    buffer.size += taken;
-    if (taken < count) {
+    const std::size_t taken = ends.find(ready, count);
+    if (taken < count && size == 0) {
       input.skip_ready(taken + 1);
-      return ready[taken];
+      return {reinterpret_cast<const char*>(ready), taken, ready[taken]};
     }
+    // Rare: a field that runs to the block's end, or fills the buffer.
+    std::memcpy(buffer.bytes + size, ready, taken);
+    size += taken;
     input.skip_ready(taken);
+    if (taken < count) {
+      input.skip_ready(1);
+      return gathered(ready[taken]);
+    }
   }
 }
 
@@ -134,12 +143,13 @@ int gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
   raise_error(errors::index_ended);
 }
 
-// Skips blanks (and only blanks) and returns the field's first byte; the data may not end first.
+// Skips blanks (and only blanks) and returns the field's first byte, which is left in the
+// channel; the data may not end first.
 int first_byte_of_field(InputChannel& channel) {
-  int byte = channel.read_byte();
-  while (byte == kBlank) byte = channel.read_byte();
-  if (byte == kEnd) data_ended_before_field(channel);
-  return byte;
+  for (;; channel.skip_ready(1)) {
+    if (channel.at_end_of_data()) data_ended_before_field(channel);
+    if (const int byte = *channel.ready_data(); byte != kBlank) return byte;
+  }
 }
 
 // Takes what belongs to the separator after the byte that ended a field and leaves the channel
@@ -183,31 +193,33 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   // Quoted: everything up to the next double quote; there is no escape. Unquoted: from that byte
   // up to a comma or line end; blanks, tabs and later quotes are part of it, and a comma or line
   // end first makes it empty.
-  if (byte != kQuote) input.unread_byte();
+  if (byte == kQuote) input.skip_ready(1);
   EndsQuoted quoted;
-  const int ender =
+  const Field text =
       byte == kQuote ? gather(input, buffer, quoted) : gather(input, buffer, EndsUnquoted{});
-  if (ender == kEnd)
-    data_ended(input, buffer.size + (byte == kQuote),
+  if (text.ender == kEnd)
+    data_ended(input, text.size + (byte == kQuote),
                byte == kQuote ? "the record ends inside a quoted text"
                               : "the record ends before the comma or line end of a text");
   holds_line_end_out = quoted.line_end;
+  // Before the separator, which may load the next block over the field's bytes.
+  field.assign(text.view());
   // A full buffer takes nothing more: the following bytes begin the next field.
-  const FieldEnd end = ender == kFull ? FieldEnd::full : take_separator(input, ender);
-  field.assign(buffer.view());
-  return end;
+  return text.ender == kFull ? FieldEnd::full : take_separator(input, text.ender);
 }
 
-// Notes the place and text of a number too large for single precision, for the diagnostic.
-[[gnu::cold, gnu::noinline]] void number_too_large(std::uint64_t field_byte,
-                                                   std::string_view text) {
-  note_index_fault(field_byte, std::string(text) + " is too large for a single-precision number");
+// Notes the place and text of a number too large for single precision, for the diagnostic,
+// before its separator is taken: the field began its bytes, and the byte that ended it, before
+// the read position.
+[[gnu::cold, gnu::noinline]] void number_too_large(const InputChannel& input, const Field& number) {
+  const std::uint64_t back = number.size + (number.ender >= 0 ? 1 : 0);
+  note_index_fault(input.bytes_taken() - back + 1,
+                   std::string(number.view()) + " is too large for a single-precision number");
 }
 
 // True when a number's text holds no digit at all, so that it reads as 0 for want of a number.
-bool holds_no_digit(const FieldBuffer& buffer) {
-  return std::none_of(buffer.bytes, buffer.bytes + buffer.size,
-                      [](char c) { return c >= '0' && c <= '9'; });
+bool holds_no_digit(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Reads one number field into `value` and says how it ended; `numberless` is set for a text
@@ -215,20 +227,19 @@ bool holds_no_digit(const FieldBuffer& buffer) {
 [[gnu::always_inline]] inline FieldEnd read_number(InputChannel& input, float& value,
                                                    bool& numberless) {
   first_byte_of_field(input);
-  input.unread_byte();
-  // Where the field begins (1-based), in case its number is too large.
-  const std::uint64_t field_byte = input.bytes_taken() + 1;
   FieldBuffer buffer;
   // Tabs, quotes and every other byte are part of the number's text; the end of the data ends
   // the field normally, and so does a comma, with nothing more taken.
-  const int ender = gather(input, buffer, EndsNumber{});
-  const FieldEnd end = ender == kFull ? FieldEnd::full : take_separator(input, ender);
+  const Field number = gather(input, buffer, EndsNumber{});
+  // Before the separator, which may load the next block over the field's bytes.
   const bool fault_was_pending = pending_numeric_fault() != 0;
-  value = parse_single_before_zeros(buffer.before_zeros());
+  value = parse_single_before_zeros(number.view());
   if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
-    number_too_large(field_byte, buffer.view());
-  numberless = value == 0 && buffer.size > 0 && holds_no_digit(buffer);
-  return end;
+    number_too_large(input, number);
+  // A zero of either sign, told by its bits: no comparison of floats, which must allow for NaN.
+  const bool zero = (std::bit_cast<std::uint32_t>(value) << 1) == 0;
+  numberless = zero && number.size > 0 && holds_no_digit(number.view());
+  return number.ender == kFull ? FieldEnd::full : take_separator(input, number.ender);
 }
 
 // An irregular record, for the diagnostic.
@@ -265,14 +276,16 @@ float read_number_field(ChannelSet& channels, int channel) {
   shape.begin(input.bytes_taken() + 1);
   shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
   try {
-    // One loop for the eight fields, in file order, which has the number reader inline once. The
-    // fields are named as members of any record: the tables are constants, not made a record.
+    // One loop for the eight fields, in file order. The fields are named as members of any
+    // record: the tables are constants, not made a record. Unrolled, each field's reader is
+    // inline with its field and place known, and the branch between text and number is gone.
     using R = IndexRecord;
     static constexpr Text R::*kTexts[] = {&R::dir_prefix, &R::dir_name,   &R::file_name,
                                           nullptr,        nullptr,        nullptr,
                                           nullptr,        &R::description};
     static constexpr float R::*kNumbers[] = {nullptr,    nullptr,       nullptr,  &R::aux_number,
                                              &R::length, &R::type_code, &R::date, nullptr};
+#pragma GCC unroll 8
     for (int place = 0; place < RecordShape::kFields; ++place) {
       bool noted = false;  // a quoted text with a line end, or a number text without a digit
       if (kTexts[place] != nullptr) {

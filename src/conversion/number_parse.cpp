@@ -133,7 +133,7 @@ long double parse_radix(const unsigned char* p, const unsigned char* end) {
                         : static_cast<long double>(value);
 }
 
-// Every read stops at the zeros after the text: none of them is a sign, digit, point or letter.
+// Every read stops at the byte after the text, which is no sign, digit, point or letter.
 long double parse_decimal(const unsigned char* p) {
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
@@ -168,7 +168,9 @@ long double parse_decimal(const unsigned char* p) {
     if (scale < -kMaxScale || scale > kMaxScale) return 0.0L;
   }
 
-  long double magnitude = static_cast<long double>(mantissa);
+  // At most 18 digits, below 2^63: converted as a signed word, without the fix-up an unsigned
+  // one needs for its top bit.
+  long double magnitude = static_cast<long double>(static_cast<std::int64_t>(mantissa));
   if (scale > 0) magnitude *= kPowersOfTen[static_cast<std::size_t>(scale)];
   if (scale < 0) magnitude /= kPowersOfTen[static_cast<std::size_t>(-scale)];
   return negative ? -magnitude : magnitude;

@@ -14,12 +14,13 @@
 
 namespace vornak {
 
-// The zero bytes that must follow a text given to the readers below (a field's buffer has them):
-// its digits are read a word at a time, and the zeros, which are none of the bytes a number's
-// form is made of, end every read at the text's end.
+// The bytes that must be readable after a text given to the readers below: its digits are read
+// a word at a time. The first of them must be none of the bytes a number's form is made of (no
+// sign, digit, point or exponent letter), so that it ends every read at the text's end; zeros do
+// that (a field's buffer has them), and so does the byte that ended the field in the index.
 inline constexpr std::size_t kZerosAfterNumber = 8;
 
-// The value of a text that kZerosAfterNumber zero bytes follow, before it is made single
+// The value of a text that kZerosAfterNumber such bytes follow, before it is made single
 // precision.
 long double parse_number_before_zeros(std::string_view text);
 

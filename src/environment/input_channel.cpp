@@ -29,7 +29,7 @@ InputChannel::~InputChannel() {
 
 bool InputChannel::load_block() {
   if (data_ended_) return false;
-  block_start_ += data_end_;
+  block_start_ += static_cast<std::uint64_t>(data_end_ - block_.get());
   // An end signal makes a blocked read() return; the run ends here then.
   long got;
   do {
@@ -47,14 +47,14 @@ bool InputChannel::load_block() {
           ? done
           : static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - block_.get());
   data_ended_ = size < done || done == 0;
-  read_index_ = 0;
-  data_end_ = size;
+  next_ = block_.get();
+  data_end_ = next_ + size;
   return size > 0;
 }
 
 int InputChannel::read_byte_after_block() {
   if (!load_block()) return kEndOfData;
-  return block_[read_index_++];
+  return *next_++;
 }
 
 void InputChannel::fail(int err) {

@@ -30,27 +30,29 @@ class InputChannel {
 
   // The next data byte (0 to 255), or kEndOfData, which stays once reached.
   int read_byte() {
-    if (read_index_ < data_end_) [[likely]]
-      return block_[read_index_++];
+    if (next_ < data_end_) [[likely]]
+      return *next_++;
     return read_byte_after_block();
   }
   // Gives back the byte read_byte last returned; allowed only right after a read_byte that
   // returned a byte, not kEndOfData.
-  void unread_byte() { --read_index_; }
+  void unread_byte() { --next_; }
   // True exactly when read_byte now would yield kEndOfData. Takes no byte.
-  bool at_end_of_data() { return read_index_ >= data_end_ && !load_block(); }
+  bool at_end_of_data() { return next_ >= data_end_ && !load_block(); }
   // Reads the first block, as opening does.
   void load_first_block() { load_block(); }
 
-  // The data bytes already in the block from the read index on, for taking many at once (kSlack
+  // The data bytes already in the block from the read position on, for taking many at once (kSlack
   // more bytes can be read past them); none are loaded here. After skip_ready(n) they count as
   // taken; unread_byte may follow only a read_byte.
-  const std::uint8_t* ready_data() const { return block_.get() + read_index_; }
-  std::size_t ready_size() const { return data_end_ - read_index_; }
-  void skip_ready(std::size_t n) { read_index_ += n; }
+  const std::uint8_t* ready_data() const { return next_; }
+  std::size_t ready_size() const { return static_cast<std::size_t>(data_end_ - next_); }
+  void skip_ready(std::size_t n) { next_ += n; }
 
   // Data bytes taken so far, counted from the file's start.
-  std::uint64_t bytes_taken() const { return block_start_ + read_index_; }
+  std::uint64_t bytes_taken() const {
+    return block_start_ + static_cast<std::uint64_t>(next_ - block_.get());
+  }
 
   // Closes the file. Returns 0 or the error number of the refusal; closed either way.
   int close();
@@ -68,8 +70,10 @@ class InputChannel {
   std::size_t block_size_;
 
   std::unique_ptr<std::uint8_t[]> block_;
-  std::size_t read_index_ = 0;
-  std::size_t data_end_ = 0;
+  // The next byte to take and the end of the block's data, as pointers: a byte is taken with no
+  // index to add to the block's address.
+  const std::uint8_t* next_ = block_.get();
+  const std::uint8_t* data_end_ = block_.get();
   bool data_ended_ = false;  // the data end in this block: an end mark, or the end of the file
   std::uint64_t block_start_ = 0;
 };

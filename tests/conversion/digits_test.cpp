@@ -54,6 +54,10 @@ TEST(DigitsTest, ReadsTheRunAtTheStartOfTheSizeAndNothingPastTheReadableBytes) {
       {"123456789:123456", 16, 9, 123456789},
       {"12/", 3, 2, 12},
       {"12:", 3, 2, 12},
+      // A digit's low bits under a set top bit, and the highest byte, are no digits either.
+      {"12\26545678", 8, 2, 12},
+      {"1234567\3779", 9, 7, 1234567},
+      {"\2602345678", 8, 0, 0},
       {"0000000000000000042", 19, 19, 42},
   };
   for (const auto& c : cases) {

@@ -44,7 +44,7 @@ struct FaultCase {
   std::function<void(const ScratchDirectory&)> prepare;
   int status;
   const char* report;  // as the screen shows it
-  const char* diagnostic;
+  std::string diagnostic;
 };
 void PrintTo(const FaultCase& c, std::ostream* out) {
   *out << c.name;
@@ -138,6 +138,25 @@ INSTANTIATE_TEST_SUITE_P(
                   6, "Error 6  at pgm-ctr: 230",
                   "VORNAK.IDX: line 2 (byte 26): 1E39 is too large for a single-precision "
                   "number (error 6 at 230)"},
+        // The number's place is the same whatever ended it: blanks, the data's end, or a field
+        // that fills the buffer (its text shown whole).
+        FaultCase{"NumberTooLargeBeforeBlanks",
+                  [](const ScratchDirectory& dir) { index_of(dir, "B,Y,F2,1E39  ,1,8,1,d2\n"); }, 6,
+                  "Error 6  at pgm-ctr: 230",
+                  "VORNAK.IDX: line 1 (byte 8): 1E39 is too large for a single-precision "
+                  "number (error 6 at 230)"},
+        FaultCase{"NumberTooLargeAtTheDataEnd",
+                  [](const ScratchDirectory& dir) { index_of(dir, "A,X,F1,0,1,8,1E39"); }, 6,
+                  "Error 6  at pgm-ctr: 220",
+                  "VORNAK.IDX: line 1 (byte 14): 1E39 is too large for a single-precision "
+                  "number (error 6 at 220)"},
+        FaultCase{"NumberTooLargeFillingItsField",
+                  [](const ScratchDirectory& dir) {
+                    index_of(dir, "A,X,F1,0,1E39" + std::string(251, 'x') + ",8,1,d\n");
+                  },
+                  6, "Error 6  at pgm-ctr: 230",
+                  "VORNAK.IDX: line 1 (byte 10): 1E39" + std::string(251, 'x') +
+                      " is too large for a single-precision number (error 6 at 230)"},
         // The number's fault is pending when the data ends: the report, and the line, are its.
         FaultCase{"NumberTooLargeThenTheEnd",
                   [](const ScratchDirectory& dir) { index_of(dir, "B,Y,F2,-4e40,1,8,1,\"d"); }, 6,
