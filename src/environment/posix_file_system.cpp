@@ -81,12 +81,9 @@ Opening PosixFileSystem::open_for_reading(const std::string& name) {
                                  "in another case: ") +
                          std::strerror(list_error));
     if (variants.size() > 1) return Opening(-ENOENT, {}, "not found, and " + matching(variants));
-    if (variants.size() == 1) {
-      real_name = variants.front();
-      fd = open_file(real_name, O_RDONLY);
-    } else {
-      errno = ENOENT;
-    }
+    if (variants.empty()) return Opening(-ENOENT);
+    real_name = variants.front();
+    fd = open_file(real_name, O_RDONLY);
   }
   if (fd < 0) return Opening(-errno);
   // A directory opens for reading on POSIX; as an index it is refused like an unreadable file.
@@ -115,10 +112,7 @@ Opening PosixFileSystem::create_for_writing(const std::string& name) {
   // Opened first and emptied once it is known not to be a file the run reads: the index may be
   // behind the name, through a symbolic or a hard link.
   int fd = open_file(real_name, O_WRONLY | O_CREAT);
-  if (fd < 0) {
-    int refusal = errno;
-    return Opening(-refusal, real_name);
-  }
+  if (fd < 0) return Opening(-errno, std::move(real_name));
   struct stat info {};
   int err = ::fstat(fd, &info) == 0 ? 0 : errno;
   auto same_file = [&](const ReadFile& file) {
