@@ -20,27 +20,6 @@ std::atomic<const TerminalRestore*> terminal{nullptr};
 
 static_assert(sizeof(termios) <= sizeof(TerminalRestore::saved_modes));
 
-// Async-signal-safe: the block being filled, where the file stands.
-void flush_output() {
-  const PendingOutput* out = published_output.load(std::memory_order_acquire);
-  if (out == nullptr || out->failed.load(std::memory_order_acquire)) return;
-  std::size_t size = out->filling.size.load(std::memory_order_relaxed);
-  std::atomic_signal_fence(std::memory_order_acquire);
-  write_all(out->descriptor,
-            std::string_view(out->filling.data.load(std::memory_order_relaxed), size));
-}
-
-void restore_terminal() {
-  const TerminalRestore* restore = terminal.exchange(nullptr, std::memory_order_acq_rel);
-  if (restore == nullptr) return;
-  write_all(restore->descriptor, std::string_view(restore->bytes, restore->byte_count));
-  if (restore->has_modes) {
-    termios modes;
-    __builtin_memcpy(&modes, restore->saved_modes, sizeof(modes));
-    tcsetattr(restore->descriptor, TCSADRAIN, &modes);
-  }
-}
-
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
@@ -95,10 +74,9 @@ void install_end_signal_handlers() {
            found.sa_handler == SIG_IGN;
   };
   sigemptyset(&handled_end_signals);
-  struct sigaction noting {};
+  struct sigaction noting {};  // no SA_RESTART among its flags: a blocked call returns with EINTR
   noting.sa_handler = on_end_signal;
   sigemptyset(&noting.sa_mask);
-  noting.sa_flags = 0;  // no SA_RESTART: a blocked call returns with EINTR
   for (int signal_number : kEndSignals) {
     if (ignored(signal_number)) continue;
     sigaction(signal_number, &noting, nullptr);
@@ -136,9 +114,24 @@ void publish_terminal_restore(const TerminalRestore* restore) {
   terminal.store(restore, std::memory_order_release);
 }
 
+// Async-signal-safe throughout.
 void give_back_terminal_now() {
-  flush_output();
-  restore_terminal();
+  // The block being filled, where the file stands.
+  const PendingOutput* out = published_output.load(std::memory_order_acquire);
+  if (out != nullptr && !out->failed.load(std::memory_order_acquire)) {
+    std::size_t size = out->filling.size.load(std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_acquire);
+    write_all(out->descriptor,
+              std::string_view(out->filling.data.load(std::memory_order_relaxed), size));
+  }
+  const TerminalRestore* restore = terminal.exchange(nullptr, std::memory_order_acq_rel);
+  if (restore == nullptr) return;
+  write_all(restore->descriptor, std::string_view(restore->bytes, restore->byte_count));
+  if (restore->has_modes) {
+    termios modes;
+    __builtin_memcpy(&modes, restore->saved_modes, sizeof(modes));
+    tcsetattr(restore->descriptor, TCSADRAIN, &modes);
+  }
 }
 
 }  // namespace vornak
