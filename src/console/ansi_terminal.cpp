@@ -112,7 +112,7 @@ void AnsiTerminal::draw(const Grid& grid, int row, int first_column, int last_co
       out_ += graphic_rendition(cell->attribute, colours_);
       rendition_ = shown;
     }
-    out_.append(glyph_for(cell->character).text());
+    out_.append(kCp437Glyphs[cell->character].text());
   }
   // After the last column the terminal's cursor waits to wrap, at no cell to count on.
   at_column_ = last_column < Grid::kColumns ? last_column + 1 : 0;

@@ -32,7 +32,8 @@ void PlainTerminal::emit(const Grid& grid, int row) {
   const Cell* cells = grid.row(row);
   const int width = grid.text_width(row);
   line_.clear();
-  for (int column = 0; column < width; ++column) line_ += glyph_for(cells[column].character).text();
+  for (int column = 0; column < width; ++column)
+    line_ += kCp437Glyphs[cells[column].character].text();
   line_ += '\n';
   port_->write(line_);
   row_written_ = false;
