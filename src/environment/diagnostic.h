@@ -47,9 +47,6 @@ void reset_diagnostics();
 std::string diagnostic_line(const RunError& error);
 // The line that says the screen could not be shown, or nothing when it could.
 std::string screen_fault_line();
-// After a complete run with irregular records: the first one's line and kind and how many
-// followed; otherwise nothing.
-std::string irregular_records_line();
 // The fault as the check reports it: the file, the place and the reason, then the error's number
 // and meaning in brackets (no line end).
 std::string fault_finding(const RunError& error);
