@@ -64,11 +64,9 @@ constexpr std::array<Label, IndexFindings::kNotices> kNoticeLabels = {{
     {"number field with no number", "number fields with no number"},
 }};
 
-// A number field at 0-based place 3 to 6 that holds no number.
-constexpr std::array<std::string_view, 4> kNoNumber = {
-    "the fourth field holds no number and is read as 0",
-    "the length holds no number and is read as 0", "the type holds no number and is read as 0",
-    "the date holds no number and is read as 0"};
+// The number fields at 0-based places 3 to 6, as a finding names them.
+constexpr std::array<std::string_view, 4> kNumberFields = {"the fourth field", "the length",
+                                                           "the type", "the date"};
 
 // The number text without the blanks around it: its sign place's, when it has no sign, and the
 // one after it.
@@ -153,7 +151,8 @@ void IndexFindings::record_read(const IndexRecord& record, const RecordShape& sh
   record_cut(shape);
   for (int field = 3; field < 7; ++field)
     if ((shape.numberless_fields >> field & 1) != 0)
-      finding(notices_[no_number], byte, kNoNumber[field - 3]);
+      finding(notices_[no_number], byte, kNumberFields[field - 3],
+              " holds no number and is read as 0");
   number(byte, "length", record.length);
   number(byte, "date", record.date);
   if (record.file_name.size() >= static_cast<std::size_t>(kTypeLetterColumn))
