@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "environment/line_ends.h"
 #include "environment/write_all.h"

@@ -4,11 +4,9 @@
 // the console has been given back.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "environment/errors.h"
 
