@@ -35,8 +35,6 @@ class AnsiTerminal final : public Terminal {
   // colour (NO_COLOR). Hides the cursor mark.
   AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows, bool colours = true);
   ~AnsiTerminal() override;
-  AnsiTerminal(const AnsiTerminal&) = delete;
-  AnsiTerminal& operator=(const AnsiTerminal&) = delete;
 
   void stored(const Grid& grid, int row, int first_column, int count) override;
   void scrolled(const Grid& grid) override;
@@ -52,7 +50,7 @@ class AnsiTerminal final : public Terminal {
   void draw(const Grid& grid, int row, int first_column, int last_column);
   void move_cursor(int row, int column);
 
-  std::unique_ptr<TerminalPort> port_;
+  std::unique_ptr<TerminalPort> port_;  // its own, so the terminal is never copied
   int shown_rows_;
   bool colours_;
   bool cleared_once_ = false;
