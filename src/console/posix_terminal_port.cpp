@@ -76,25 +76,20 @@ void PosixTerminalPort::write(std::string_view bytes) {
 }
 
 int PosixTerminalPort::read_byte(int timeout_ms) {
-  bool wait_first = timeout_ms != kWaitForever;
+  // The wait is poll's (kWaitForever is its own "no limit"), so that a non-blocking input waits
+  // as a blocking one does.
   while (!ended_) {
-    if (wait_first) {
-      pollfd ready{input_, POLLIN, 0};
-      int count = poll(&ready, 1, timeout_ms);
-      end_run_if_signalled();
-      if (count < 0 && errno == EINTR) continue;
-      if (count == 0) return kTimedOut;
-      if (count < 0) break;
-    }
+    pollfd ready{input_, POLLIN, 0};
+    int count = poll(&ready, 1, timeout_ms);
+    end_run_if_signalled();
+    if (count < 0 && errno == EINTR) continue;
+    if (count == 0) return kTimedOut;
+    if (count < 0) break;
     unsigned char byte = 0;
     ssize_t got = ::read(input_, &byte, 1);
     end_run_if_signalled();
     if (got == 1) return byte;
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // a non-blocking input
-      wait_first = true;
-      continue;
-    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     break;  // the end of a pipe or file, or a terminal that hung up (0 or EIO)
   }
   ended_ = true;
