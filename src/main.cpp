@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <new>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -148,16 +147,15 @@ int main(int argc, char** argv) {
     write_pieces(STDERR_FILENO, {kProgramName, ": ", kTooBigMessage, "\n"});
     return kRefusedStatus;
   }
+  PosixFileSystem files;
   if (check) {
     // The check alone: no screen, no key, no listing; the findings on standard output.
-    PosixFileSystem files;
     SystemClock clock;
     return check_index(files, clock, [](std::string_view text) { write_all(STDOUT_FILENO, text); });
   }
 
   auto terminal = open_process_terminal();
   Console console(*terminal);
-  PosixFileSystem files;
   ChannelSet channels(files);
   std::optional<RunError> ended_by;
   // Two references: small enough for std::function to hold without allocating.
