@@ -17,8 +17,6 @@ constexpr bool is_control_code(unsigned char byte) {
 
 }  // namespace
 
-Console::Console(Terminal& terminal) : terminal_(terminal) {}
-
 void Console::clear_screen() {
   clear_grid();
   operation_done();
@@ -62,14 +60,6 @@ void Console::put_text(std::string_view text) {
 void Console::new_line() {
   advance_line();
   operation_done();
-}
-
-int Console::read_key() {
-  return terminal_.read_key(grid_, row_);
-}
-
-void Console::finish() {
-  terminal_.finish(grid_, row_, column_);
 }
 
 void Console::write_bytes(std::string_view bytes) {

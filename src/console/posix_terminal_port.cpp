@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "environment/write_all.h"
 
@@ -115,10 +114,6 @@ void PosixTerminalPort::let_keys_signal() {
   modes.c_lflag |= saved_modes_.c_lflag & ISIG;
   modes.c_cc[VSUSP] = _POSIX_VDISABLE;
   tcsetattr(input_, TCSANOW, &modes);
-}
-
-void PosixTerminalPort::sleep_until(Clock::time_point when) {
-  std::this_thread::sleep_until(when);
 }
 
 void PosixTerminalPort::give_back() {

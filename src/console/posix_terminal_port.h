@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <string_view>
+#include <thread>
 
 #include "console/terminal_port.h"
 #include "environment/end_signals.h"
@@ -29,7 +30,7 @@ class PosixTerminalPort final : public TerminalPort {
   int read_byte(int timeout_ms) override;
   bool input_is_terminal() const override { return input_is_terminal_; }
   Clock::time_point now() const override { return Clock::now(); }
-  void sleep_until(Clock::time_point when) override;
+  void sleep_until(Clock::time_point when) override { std::this_thread::sleep_until(when); }
   void give_back() override;
   int write_fault() const override { return write_fault_; }
   int signal_of_key(int byte) const override;
