@@ -116,16 +116,13 @@ std::optional<int> answer_arguments(int argc, char** argv) {
 }
 
 // A closed standard descriptor would be taken by the next file opened, and the screen or the
-// diagnostic would land in it: each one closed is opened on the null device instead.
+// diagnostic would land in it: each one closed is opened on the null device instead. An opening
+// takes the lowest free descriptor, and the ones below have been seen to already: it is this one.
 void keep_standard_descriptors_open() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     if (fd == STDOUT_FILENO) vornak::note_screen_fault(EBADF);
-    int null_device = ::open("/dev/null", O_RDWR);
-    if (null_device >= 0 && null_device != fd) {
-      dup2(null_device, fd);
-      ::close(null_device);
-    }
+    ::open("/dev/null", O_RDWR);
   }
 }
 
