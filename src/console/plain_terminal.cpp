@@ -8,10 +8,6 @@ PlainTerminal::PlainTerminal(std::unique_ptr<TerminalPort> port) : port_(std::mo
   line_.reserve(Grid::kColumns * 3 + 1);
 }
 
-PlainTerminal::~PlainTerminal() {
-  if (!finished_) port_->give_back();
-}
-
 void PlainTerminal::leaving_row(const Grid& grid, int row, bool by_line_advance) {
   if (by_line_advance || row_written_) emit(grid, row);
 }

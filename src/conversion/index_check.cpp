@@ -91,10 +91,6 @@ IndexFindings::IndexFindings(FileSystem& files, FindingsOutput output)
       }),
       output_(std::move(output)) {}
 
-IndexFindings::~IndexFindings() {
-  if (index_again_ >= 0) files_.close(index_again_);
-}
-
 const std::string& IndexFindings::name() {
   if (name_.empty()) name_ = noted_index_name();
   return name_;

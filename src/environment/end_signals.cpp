@@ -106,8 +106,7 @@ void publish_pending_output(const PendingOutput* output) {
 }
 
 void withdraw_pending_output(const PendingOutput* output) {
-  const PendingOutput* expected = output;
-  published_output.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  published_output.compare_exchange_strong(output, nullptr, std::memory_order_acq_rel);
 }
 
 void publish_terminal_restore(const TerminalRestore* restore) {
