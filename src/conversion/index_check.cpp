@@ -19,7 +19,8 @@ constexpr std::size_t kOutputChunk = 64 * 1024;
 // line; a sign takes one of them.
 constexpr double kTooWideForThePlaces = 1e7;
 
-// The files of the run, with the listing sent nowhere: nothing is created or replaced.
+// The files of the run, with the listing sent nowhere: nothing is created or replaced, and the
+// listing is the one file the run writes.
 class WithoutListing final : public FileSystem {
  public:
   explicit WithoutListing(FileSystem& files) : files_(files) {}
@@ -30,9 +31,7 @@ class WithoutListing final : public FileSystem {
   long read(int handle, void* buffer, std::size_t size) override {
     return files_.read(handle, buffer, size);
   }
-  long write(int handle, const void* buffer, std::size_t size) override {
-    return handle == kNowhere ? static_cast<long>(size) : files_.write(handle, buffer, size);
-  }
+  long write(int, const void*, std::size_t size) override { return static_cast<long>(size); }
   int close(int handle) override { return handle == kNowhere ? 0 : files_.close(handle); }
   int native_descriptor(int handle) const override {
     return handle == kNowhere ? -1 : files_.native_descriptor(handle);
@@ -104,17 +103,16 @@ void IndexFindings::finding(std::uint64_t& kind_count, std::uint64_t byte, std::
     char digits[20];
     pending_.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
   };
-  using namespace std::string_view_literals;
   const std::uint64_t line = lines_.line_of(byte);
-  pending_.append(name()).append(": "sv);
+  pending_.append(name()).append(": ");
   if (line != 0) {
-    pending_.append("line "sv);
+    pending_.append("line ");
     append_number(line);
-    pending_.append(" ("sv);
+    pending_.append(" (");
   }
-  pending_.append("byte "sv);
+  pending_.append("byte ");
   append_number(byte);
-  pending_.append(line != 0 ? "): "sv : ": "sv).append(what).append(more).push_back('\n');
+  pending_.append(line != 0 ? "): " : ": ").append(what).append(more).push_back('\n');
   if (pending_.size() >= kOutputChunk) flush();
 }
 
