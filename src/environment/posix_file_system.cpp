@@ -46,14 +46,12 @@ std::string matching(const std::vector<std::string>& names) {
   return text;
 }
 
-// The names in directory `directory` that equal `name` without regard to case (ASCII letters),
-// `name` itself excluded, sorted; `list_error` is the errno when the directory cannot be listed
-// (it may be searchable all the same), else 0.
-std::vector<std::string> case_variants(const std::string& directory, const std::string& name,
-                                       int& list_error) {
+// The names in the current directory that equal `name` without regard to case (ASCII letters),
+// `name` itself excluded, sorted; `list_error` is set to the errno when the directory cannot be
+// listed (it may be searchable all the same), and left alone otherwise.
+std::vector<std::string> case_variants(const std::string& name, int& list_error) {
   std::vector<std::string> found;
-  list_error = 0;
-  DIR* listing = ::opendir(directory.c_str());
+  DIR* listing = ::opendir(".");
   if (listing == nullptr) {
     list_error = errno;
     return found;
@@ -74,7 +72,7 @@ Opening PosixFileSystem::open_for_reading(const std::string& name) {
   int fd = open_file(name, O_RDONLY);
   if (fd < 0 && errno == ENOENT && name.find('/') == std::string::npos) {
     int list_error = 0;
-    std::vector<std::string> variants = case_variants(".", name, list_error);
+    std::vector<std::string> variants = case_variants(name, list_error);
     if (list_error != 0)
       return Opening(-ENOENT, {},
                      std::string("not found, and the directory cannot be listed to look for it "
@@ -104,7 +102,7 @@ Opening PosixFileSystem::create_for_writing(const std::string& name) {
   // the exact name is created then, which replaces nothing.
   if (name.find('/') == std::string::npos && !exists(name)) {
     int list_error = 0;
-    std::vector<std::string> variants = case_variants(".", name, list_error);
+    std::vector<std::string> variants = case_variants(name, list_error);
     if (variants.size() > 1)
       return Opening(-EEXIST, {}, "not written, since " + matching(variants));
     if (variants.size() == 1) real_name = variants.front();
