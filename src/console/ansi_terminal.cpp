@@ -51,12 +51,6 @@ AnsiTerminal::AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows, b
   port_->write(kHideCursor);
 }
 
-AnsiTerminal::~AnsiTerminal() {
-  if (finished_) return;
-  port_->write(kRestoreBytes);
-  port_->give_back();
-}
-
 void AnsiTerminal::mark(int row, int first_column, int last_column) {
   if (row > shown_rows_) return;
   changed_first_[row] = static_cast<std::uint8_t>(std::min<int>(changed_first_[row], first_column));

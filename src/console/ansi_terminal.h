@@ -34,7 +34,10 @@ class AnsiTerminal final : public Terminal {
   // `shown_rows`: how many of the 25 rows the terminal has room for; `colours` false draws no
   // colour (NO_COLOR). Hides the cursor mark.
   AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows, bool colours = true);
-  ~AnsiTerminal() override;
+  // An end without finish(): the port, destroyed next, gives the modes back.
+  ~AnsiTerminal() override {
+    if (!finished_) port_->write(kRestoreBytes);
+  }
 
   void stored(const Grid& grid, int row, int first_column, int count) override;
   void scrolled(const Grid& grid) override;

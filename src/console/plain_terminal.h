@@ -15,9 +15,6 @@ namespace vornak {
 class PlainTerminal final : public Terminal {
  public:
   explicit PlainTerminal(std::unique_ptr<TerminalPort> port);
-  ~PlainTerminal() override {
-    if (!finished_) port_->give_back();
-  }
 
   // A scroll or a clear shows nothing here, and a beep, with no control codes, rings no bell.
   void stored(const Grid&, int, int, int) override { row_written_ = true; }
