@@ -123,6 +123,7 @@ void give_back_terminal_now() {
     write_all(out->descriptor,
               std::string_view(out->filling.data.load(std::memory_order_relaxed), size));
   }
+  // Then the terminal, once: its restore is taken out as it is used.
   const TerminalRestore* restore = terminal.exchange(nullptr, std::memory_order_acq_rel);
   if (restore == nullptr) return;
   write_all(restore->descriptor, std::string_view(restore->bytes, restore->byte_count));
