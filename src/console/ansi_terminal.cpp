@@ -48,7 +48,7 @@ AnsiTerminal::AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows, b
       colours_(colours) {
   out_.reserve(8192);
   changed_first_.fill(kUnchanged);
-  port_->write(kHideCursor);
+  port_->write("\x1b[?25l");  // the cursor mark hidden
 }
 
 void AnsiTerminal::mark(int row, int first_column, int last_column) {

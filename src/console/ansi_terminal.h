@@ -28,7 +28,6 @@ class AnsiTerminal final : public Terminal {
  public:
   // What gives the terminal back at any end: plain colours and the cursor mark shown.
   static constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[?25h";
-  static constexpr std::string_view kHideCursor = "\x1b[?25l";
   static constexpr auto kBeepLength = std::chrono::milliseconds(250);
 
   // `shown_rows`: how many of the 25 rows the terminal has room for; `colours` false draws no
