@@ -19,8 +19,8 @@ constexpr std::size_t kOutputChunk = 64 * 1024;
 // line; a sign takes one of them.
 constexpr double kTooWideForThePlaces = 1e7;
 
-// The files of the run, with the listing sent nowhere: nothing is created or replaced, and the
-// listing is the one file the run writes.
+// The files of the run, with the listing sent nowhere: nothing is created or replaced. The listing
+// is the one file a run writes, so every write is taken as done.
 class WithoutListing final : public FileSystem {
  public:
   explicit WithoutListing(FileSystem& files) : files_(files) {}
