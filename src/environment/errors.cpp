@@ -48,14 +48,6 @@ void reset_error_state() {
   reset_diagnostics();
 }
 
-int error_for_errno(int err) {
-  if (err != 0)
-    for (const ErrorEntry& entry : kErrorTable)
-      for (int listed : entry.errnos)
-        if (listed == err) return entry.number;
-  return errors::system_condition;
-}
-
 int error_for_creating(int err) {
   return err == ENOENT ? errors::path_not_found : error_for_errno(err);
 }
