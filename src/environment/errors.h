@@ -120,6 +120,12 @@ constexpr int error_for_errno(int err) {
   return errors::system_condition;
 }
 
+// The error number that a refusal to create a file becomes: as error_for_errno, but ENOENT can
+// only mean there that a directory of the path is missing (76).
+constexpr int error_for_creating(int err) {
+  return err == ENOENT ? errors::path_not_found : error_for_errno(err);
+}
+
 // Each number once, and each errno under one number only, so that every errno listed becomes
 // the number it is listed under: the mapping does not hang on the order.
 static_assert([] {
@@ -170,9 +176,5 @@ int pending_numeric_fault();
 // Forgets the pending fault, the location and what the diagnostic noted: the state of a fresh
 // run.
 void reset_error_state();
-
-// The error number that a refusal to create a file becomes: as error_for_errno, but ENOENT can
-// only mean there that a directory of the path is missing (76).
-int error_for_creating(int err);
 
 }  // namespace vornak
