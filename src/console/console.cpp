@@ -48,8 +48,7 @@ void Console::set_color(std::optional<int> foreground, std::optional<int> backgr
 void Console::print_text(std::string_view text) {
   if (text.empty()) return;
   if (static_cast<std::size_t>(column_ - 1) + text.size() > kColumns) advance_line();
-  write_bytes(text);
-  operation_done();
+  put_text(text);
 }
 
 void Console::put_text(std::string_view text) {

@@ -31,7 +31,8 @@ class Console {
   void set_color(std::optional<int> foreground, std::optional<int> background = std::nullopt,
                  std::optional<int> border = std::nullopt);
   void set_attribute(std::uint8_t attribute) { attribute_ = attribute; }
-  // Starts a new line first when the text would run past the last column.
+  // put_text, after a new line first when the text would run past the last column; empty text
+  // does nothing at all.
   void print_text(std::string_view text);
   // Writes the bytes at the cursor, control codes included, with no check of the room left.
   void put_text(std::string_view text);
