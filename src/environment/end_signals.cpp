@@ -44,8 +44,10 @@ void on_end_signal(int signal_number) {
   errno = saved_errno;
 }
 
+// The listing's block and the terminal given back, then the end by the same signal, with its
+// default action. It is also the handler of a fault of the program itself: the same ending.
 [[noreturn]] void end_by(int signal_number) {
-  // End by the same signal, with its default action.
+  give_back_terminal_now();
   signal(signal_number, SIG_DFL);
   sigset_t unblock;
   sigemptyset(&unblock);
@@ -53,12 +55,6 @@ void on_end_signal(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signal_number);
   _exit(128 + signal_number);  // not reached: the default action of every one of them ends
-}
-
-// A fault of the program itself: the same ending, in the handler.
-void on_fault_signal(int signal_number) {
-  give_back_terminal_now();
-  end_by(signal_number);
 }
 
 }  // namespace
@@ -83,7 +79,7 @@ void install_end_signal_handlers() {
     sigaddset(&handled_end_signals, signal_number);
   }
   struct sigaction ending {};
-  ending.sa_handler = on_fault_signal;
+  ending.sa_handler = end_by;
   sigfillset(&ending.sa_mask);
   for (int signal_number : kFaultSignals)
     if (!ignored(signal_number)) sigaction(signal_number, &ending, nullptr);
@@ -97,7 +93,6 @@ void end_run_by_signal() {
   for (int other : kEndSignals)
     if (sigismember(&handled_end_signals, other) == 1) signal(other, SIG_DFL);
   stop_blocking_output();
-  give_back_terminal_now();
   end_by(signal_number);
 }
 
