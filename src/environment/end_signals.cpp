@@ -23,8 +23,13 @@ static_assert(sizeof(termios) <= sizeof(TerminalRestore::saved_modes));
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
-// The end signals whose handler this program installed (not those ignored at the start).
-sigset_t handled_end_signals;
+// A signal the caller ignores (nohup, a background job) stays ignored: every end signal not
+// ignored has this program's handler. (After exec, every other disposition is the default one.)
+bool ignored(int signal_number) {
+  struct sigaction found {};
+  return sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
+         found.sa_handler == SIG_IGN;
+}
 
 // A pipe or FIFO whose reader has stopped must not hold the ending: the listing's descriptors
 // stop blocking (they are this program's own opens; on a regular file this changes nothing).
@@ -62,22 +67,11 @@ void on_end_signal(int signal_number) {
 volatile sig_atomic_t noted_end_signal = 0;
 
 void install_end_signal_handlers() {
-  // A signal the caller ignores (nohup, a background job) stays ignored. (After exec, every
-  // other disposition is the default one.)
-  auto ignored = [](int signal_number) {
-    struct sigaction found {};
-    return sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
-           found.sa_handler == SIG_IGN;
-  };
-  sigemptyset(&handled_end_signals);
   struct sigaction noting {};  // no SA_RESTART among its flags: a blocked call returns with EINTR
   noting.sa_handler = on_end_signal;
   sigemptyset(&noting.sa_mask);
-  for (int signal_number : kEndSignals) {
-    if (ignored(signal_number)) continue;
-    sigaction(signal_number, &noting, nullptr);
-    sigaddset(&handled_end_signals, signal_number);
-  }
+  for (int signal_number : kEndSignals)
+    if (!ignored(signal_number)) sigaction(signal_number, &noting, nullptr);
   struct sigaction ending {};
   ending.sa_handler = end_by;
   sigfillset(&ending.sa_mask);
@@ -91,7 +85,7 @@ void end_run_by_signal() {
   const int signal_number = noted_end_signal;
   // A second end signal, during the last write or the terminal's restoring, ends it at once.
   for (int other : kEndSignals)
-    if (sigismember(&handled_end_signals, other) == 1) signal(other, SIG_DFL);
+    if (!ignored(other)) signal(other, SIG_DFL);
   stop_blocking_output();
   end_by(signal_number);
 }
