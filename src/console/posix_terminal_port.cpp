@@ -50,7 +50,6 @@ PosixTerminalPort::PosixTerminalPort(int input, int output, std::string_view res
       mirror_ = STDERR_FILENO;
     } else if (const char* name = ttyname(input)) {
       mirror_ = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      mirror_owned_ = mirror_ >= 0;
     }
   }
   if (input_is_terminal_) {
@@ -62,7 +61,7 @@ PosixTerminalPort::PosixTerminalPort(int input, int output, std::string_view res
 
 PosixTerminalPort::~PosixTerminalPort() {
   give_back();
-  if (mirror_owned_) ::close(mirror_);
+  if (mirror_ > STDERR_FILENO) ::close(mirror_);  // standard error is only borrowed
 }
 
 void PosixTerminalPort::write(std::string_view bytes) {

@@ -39,8 +39,9 @@ class PosixTerminalPort final : public TerminalPort {
  private:
   int input_;
   int output_;
-  int mirror_ = -1;  // the key's terminal, where output is not it; -1 when none
-  bool mirror_owned_ = false;
+  // The key's terminal, where output is not it: standard error, or the terminal opened by its name
+  // (above 2, the standard descriptors being open); -1 when none.
+  int mirror_ = -1;
   bool input_is_terminal_ = false;
   bool ended_ = false;
   bool given_back_ = false;
