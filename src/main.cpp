@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <new>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -117,16 +116,13 @@ std::optional<int> answer_arguments(int argc, char** argv) {
 }
 
 // A closed standard descriptor would be taken by the next file opened, and the screen or the
-// diagnostic would land in it: each one closed is opened on the null device instead.
+// diagnostic would land in it: each one closed is opened on the null device instead. An opening
+// takes the lowest free descriptor, and the ones below have been seen to already: it is this one.
 void keep_standard_descriptors_open() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     if (fd == STDOUT_FILENO) vornak::note_screen_fault(EBADF);
-    int null_device = ::open("/dev/null", O_RDWR);
-    if (null_device >= 0 && null_device != fd) {
-      dup2(null_device, fd);
-      ::close(null_device);
-    }
+    ::open("/dev/null", O_RDWR);
   }
 }
 
@@ -148,16 +144,15 @@ int main(int argc, char** argv) {
     write_pieces(STDERR_FILENO, {kProgramName, ": ", kTooBigMessage, "\n"});
     return kRefusedStatus;
   }
+  PosixFileSystem files;
   if (check) {
     // The check alone: no screen, no key, no listing; the findings on standard output.
-    PosixFileSystem files;
     SystemClock clock;
     return check_index(files, clock, [](std::string_view text) { write_all(STDOUT_FILENO, text); });
   }
 
   auto terminal = open_process_terminal();
   Console console(*terminal);
-  PosixFileSystem files;
   ChannelSet channels(files);
   std::optional<RunError> ended_by;
   // Two references: small enough for std::function to hold without allocating.

@@ -48,13 +48,7 @@ AnsiTerminal::AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows, b
       colours_(colours) {
   out_.reserve(8192);
   changed_first_.fill(kUnchanged);
-  port_->write(kHideCursor);
-}
-
-AnsiTerminal::~AnsiTerminal() {
-  if (finished_) return;
-  port_->write(kRestoreBytes);
-  port_->give_back();
+  port_->write("\x1b[?25l");  // the cursor mark hidden
 }
 
 void AnsiTerminal::mark(int row, int first_column, int last_column) {
@@ -112,7 +106,7 @@ void AnsiTerminal::draw(const Grid& grid, int row, int first_column, int last_co
       out_ += graphic_rendition(cell->attribute, colours_);
       rendition_ = shown;
     }
-    out_.append(glyph_for(cell->character).text());
+    out_.append(kCp437Glyphs[cell->character].text());
   }
   // After the last column the terminal's cursor waits to wrap, at no cell to count on.
   at_column_ = last_column < Grid::kColumns ? last_column + 1 : 0;

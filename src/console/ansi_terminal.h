@@ -28,15 +28,15 @@ class AnsiTerminal final : public Terminal {
  public:
   // What gives the terminal back at any end: plain colours and the cursor mark shown.
   static constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[?25h";
-  static constexpr std::string_view kHideCursor = "\x1b[?25l";
   static constexpr auto kBeepLength = std::chrono::milliseconds(250);
 
   // `shown_rows`: how many of the 25 rows the terminal has room for; `colours` false draws no
   // colour (NO_COLOR). Hides the cursor mark.
   AnsiTerminal(std::unique_ptr<TerminalPort> port, int shown_rows, bool colours = true);
-  ~AnsiTerminal() override;
-  AnsiTerminal(const AnsiTerminal&) = delete;
-  AnsiTerminal& operator=(const AnsiTerminal&) = delete;
+  // An end without finish(): the port, destroyed next, gives the modes back.
+  ~AnsiTerminal() override {
+    if (!finished_) port_->write(kRestoreBytes);
+  }
 
   void stored(const Grid& grid, int row, int first_column, int count) override;
   void scrolled(const Grid& grid) override;
@@ -52,7 +52,7 @@ class AnsiTerminal final : public Terminal {
   void draw(const Grid& grid, int row, int first_column, int last_column);
   void move_cursor(int row, int column);
 
-  std::unique_ptr<TerminalPort> port_;
+  std::unique_ptr<TerminalPort> port_;  // its own, so the terminal is never copied
   int shown_rows_;
   bool colours_;
   bool cleared_once_ = false;

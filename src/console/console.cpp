@@ -17,8 +17,6 @@ constexpr bool is_control_code(unsigned char byte) {
 
 }  // namespace
 
-Console::Console(Terminal& terminal) : terminal_(terminal) {}
-
 void Console::clear_screen() {
   clear_grid();
   operation_done();
@@ -50,8 +48,7 @@ void Console::set_color(std::optional<int> foreground, std::optional<int> backgr
 void Console::print_text(std::string_view text) {
   if (text.empty()) return;
   if (static_cast<std::size_t>(column_ - 1) + text.size() > kColumns) advance_line();
-  write_bytes(text);
-  operation_done();
+  put_text(text);
 }
 
 void Console::put_text(std::string_view text) {
@@ -62,14 +59,6 @@ void Console::put_text(std::string_view text) {
 void Console::new_line() {
   advance_line();
   operation_done();
-}
-
-int Console::read_key() {
-  return terminal_.read_key(grid_, row_);
-}
-
-void Console::finish() {
-  terminal_.finish(grid_, row_, column_);
 }
 
 void Console::write_bytes(std::string_view bytes) {

@@ -18,7 +18,7 @@ class Console {
   static constexpr int kScrollRows = 24;
 
   // Attribute 7, the cursor at row 1, column 1. Nothing is drawn.
-  explicit Console(Terminal& terminal);
+  explicit Console(Terminal& terminal) : terminal_(terminal) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -31,15 +31,16 @@ class Console {
   void set_color(std::optional<int> foreground, std::optional<int> background = std::nullopt,
                  std::optional<int> border = std::nullopt);
   void set_attribute(std::uint8_t attribute) { attribute_ = attribute; }
-  // Starts a new line first when the text would run past the last column.
+  // put_text, after a new line first when the text would run past the last column; empty text
+  // does nothing at all.
   void print_text(std::string_view text);
   // Writes the bytes at the cursor, control codes included, with no check of the room left.
   void put_text(std::string_view text);
   void new_line();
   // One key, 0 to 255, not echoed; the cursor does not move.
-  int read_key();
+  int read_key() { return terminal_.read_key(grid_, row_); }
   // Waits out a sounding beep, shows the cursor mark at its cell and gives the terminal back.
-  void finish();
+  void finish() { terminal_.finish(grid_, row_, column_); }
 
   // The errno value of the first write to the screen that failed, or 0: the run goes on without
   // the screen.

@@ -38,15 +38,13 @@ constexpr Glyph encode(char32_t cp) {
                 static_cast<char>(0x80 | (cp & 0x3F))}};
 }
 
-constexpr std::array<Glyph, 256> encode_all() {
+}  // namespace
+
+constinit const std::array<Glyph, 256> kCp437Glyphs = [] {
   std::array<Glyph, 256> glyphs{};
   for (int code = 0; code < 256; ++code) glyphs[code] = encode(kCodePoints[code]);
   return glyphs;
-}
-
-}  // namespace
-
-constinit const std::array<Glyph, 256> kCp437Glyphs = encode_all();
+}();
 
 std::uint8_t code_for_code_point(char32_t code_point) {
   for (int code = 1; code < 256; ++code)

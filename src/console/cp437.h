@@ -14,11 +14,8 @@ struct Glyph {
   std::string_view text() const { return {bytes, length}; }
 };
 
+// By code.
 extern const std::array<Glyph, 256> kCp437Glyphs;
-
-inline const Glyph& glyph_for(std::uint8_t code) {
-  return kCp437Glyphs[code];
-}
 
 // The code whose glyph is `code_point`, or 0 when the display has no such glyph.
 std::uint8_t code_for_code_point(char32_t code_point);

@@ -8,10 +8,6 @@ PlainTerminal::PlainTerminal(std::unique_ptr<TerminalPort> port) : port_(std::mo
   line_.reserve(Grid::kColumns * 3 + 1);
 }
 
-PlainTerminal::~PlainTerminal() {
-  if (!finished_) port_->give_back();
-}
-
 void PlainTerminal::leaving_row(const Grid& grid, int row, bool by_line_advance) {
   if (by_line_advance || row_written_) emit(grid, row);
 }
@@ -32,7 +28,8 @@ void PlainTerminal::emit(const Grid& grid, int row) {
   const Cell* cells = grid.row(row);
   const int width = grid.text_width(row);
   line_.clear();
-  for (int column = 0; column < width; ++column) line_ += glyph_for(cells[column].character).text();
+  for (int column = 0; column < width; ++column)
+    line_ += kCp437Glyphs[cells[column].character].text();
   line_ += '\n';
   port_->write(line_);
   row_written_ = false;

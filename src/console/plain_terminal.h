@@ -15,9 +15,6 @@ namespace vornak {
 class PlainTerminal final : public Terminal {
  public:
   explicit PlainTerminal(std::unique_ptr<TerminalPort> port);
-  ~PlainTerminal() override;
-  PlainTerminal(const PlainTerminal&) = delete;
-  PlainTerminal& operator=(const PlainTerminal&) = delete;
 
   // A scroll or a clear shows nothing here, and a beep, with no control codes, rings no bell.
   void stored(const Grid&, int, int, int) override { row_written_ = true; }
@@ -29,7 +26,7 @@ class PlainTerminal final : public Terminal {
  private:
   void emit(const Grid& grid, int row);
 
-  std::unique_ptr<TerminalPort> port_;
+  std::unique_ptr<TerminalPort> port_;  // its own, so the terminal is never copied
   std::string line_;
   bool row_written_ = false;  // the cursor's row holds text not yet emitted
   bool finished_ = false;

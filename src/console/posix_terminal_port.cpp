@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "environment/write_all.h"
 
@@ -51,7 +50,6 @@ PosixTerminalPort::PosixTerminalPort(int input, int output, std::string_view res
       mirror_ = STDERR_FILENO;
     } else if (const char* name = ttyname(input)) {
       mirror_ = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      mirror_owned_ = mirror_ >= 0;
     }
   }
   if (input_is_terminal_) {
@@ -63,7 +61,7 @@ PosixTerminalPort::PosixTerminalPort(int input, int output, std::string_view res
 
 PosixTerminalPort::~PosixTerminalPort() {
   give_back();
-  if (mirror_owned_) ::close(mirror_);
+  if (mirror_ > STDERR_FILENO) ::close(mirror_);  // standard error is only borrowed
 }
 
 void PosixTerminalPort::write(std::string_view bytes) {
@@ -76,25 +74,20 @@ void PosixTerminalPort::write(std::string_view bytes) {
 }
 
 int PosixTerminalPort::read_byte(int timeout_ms) {
-  bool wait_first = timeout_ms != kWaitForever;
+  // The wait is poll's (kWaitForever is its own "no limit"), so that a non-blocking input waits
+  // as a blocking one does.
   while (!ended_) {
-    if (wait_first) {
-      pollfd ready{input_, POLLIN, 0};
-      int count = poll(&ready, 1, timeout_ms);
-      end_run_if_signalled();
-      if (count < 0 && errno == EINTR) continue;
-      if (count == 0) return kTimedOut;
-      if (count < 0) break;
-    }
+    pollfd ready{input_, POLLIN, 0};
+    int count = poll(&ready, 1, timeout_ms);
+    end_run_if_signalled();
+    if (count < 0 && errno == EINTR) continue;
+    if (count == 0) return kTimedOut;
+    if (count < 0) break;
     unsigned char byte = 0;
     ssize_t got = ::read(input_, &byte, 1);
     end_run_if_signalled();
     if (got == 1) return byte;
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // a non-blocking input
-      wait_first = true;
-      continue;
-    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     break;  // the end of a pipe or file, or a terminal that hung up (0 or EIO)
   }
   ended_ = true;
@@ -120,10 +113,6 @@ void PosixTerminalPort::let_keys_signal() {
   modes.c_lflag |= saved_modes_.c_lflag & ISIG;
   modes.c_cc[VSUSP] = _POSIX_VDISABLE;
   tcsetattr(input_, TCSANOW, &modes);
-}
-
-void PosixTerminalPort::sleep_until(Clock::time_point when) {
-  std::this_thread::sleep_until(when);
 }
 
 void PosixTerminalPort::give_back() {

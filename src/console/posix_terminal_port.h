@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <string_view>
+#include <thread>
 
 #include "console/terminal_port.h"
 #include "environment/end_signals.h"
@@ -29,7 +30,7 @@ class PosixTerminalPort final : public TerminalPort {
   int read_byte(int timeout_ms) override;
   bool input_is_terminal() const override { return input_is_terminal_; }
   Clock::time_point now() const override { return Clock::now(); }
-  void sleep_until(Clock::time_point when) override;
+  void sleep_until(Clock::time_point when) override { std::this_thread::sleep_until(when); }
   void give_back() override;
   int write_fault() const override { return write_fault_; }
   int signal_of_key(int byte) const override;
@@ -38,8 +39,9 @@ class PosixTerminalPort final : public TerminalPort {
  private:
   int input_;
   int output_;
-  int mirror_ = -1;  // the key's terminal, where output is not it; -1 when none
-  bool mirror_owned_ = false;
+  // The key's terminal, where output is not it: standard error, or the terminal opened by its name
+  // (above 2, the standard descriptors being open); -1 when none.
+  int mirror_ = -1;
   bool input_is_terminal_ = false;
   bool ended_ = false;
   bool given_back_ = false;

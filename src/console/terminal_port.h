@@ -25,7 +25,8 @@ class TerminalPort {
   virtual bool input_is_terminal() const = 0;
   virtual Clock::time_point now() const = 0;
   virtual void sleep_until(Clock::time_point when) = 0;
-  // The terminal's modes as they were found. Called once, at the end.
+  // The terminal's modes as they were found. Called once, at the end; a port whose terminal ends
+  // without it gives them back as it is destroyed.
   virtual void give_back() = 0;
   // The errno value of the first write that failed, or 0.
   virtual int write_fault() const { return 0; }

@@ -19,7 +19,8 @@ constexpr std::size_t kOutputChunk = 64 * 1024;
 // line; a sign takes one of them.
 constexpr double kTooWideForThePlaces = 1e7;
 
-// The files of the run, with the listing sent nowhere: nothing is created or replaced.
+// The files of the run, with the listing sent nowhere: nothing is created or replaced. The listing
+// is the one file a run writes, so every write is taken as done.
 class WithoutListing final : public FileSystem {
  public:
   explicit WithoutListing(FileSystem& files) : files_(files) {}
@@ -30,9 +31,7 @@ class WithoutListing final : public FileSystem {
   long read(int handle, void* buffer, std::size_t size) override {
     return files_.read(handle, buffer, size);
   }
-  long write(int handle, const void* buffer, std::size_t size) override {
-    return handle == kNowhere ? static_cast<long>(size) : files_.write(handle, buffer, size);
-  }
+  long write(int, const void*, std::size_t size) override { return static_cast<long>(size); }
   int close(int handle) override { return handle == kNowhere ? 0 : files_.close(handle); }
   int native_descriptor(int handle) const override {
     return handle == kNowhere ? -1 : files_.native_descriptor(handle);
@@ -64,11 +63,9 @@ constexpr std::array<Label, IndexFindings::kNotices> kNoticeLabels = {{
     {"number field with no number", "number fields with no number"},
 }};
 
-// A number field at 0-based place 3 to 6 that holds no number.
-constexpr std::array<std::string_view, 4> kNoNumber = {
-    "the fourth field holds no number and is read as 0",
-    "the length holds no number and is read as 0", "the type holds no number and is read as 0",
-    "the date holds no number and is read as 0"};
+// The number fields at 0-based places 3 to 6, as a finding names them.
+constexpr std::array<std::string_view, 4> kNumberFields = {"the fourth field", "the length",
+                                                           "the type", "the date"};
 
 // The number text without the blanks around it: its sign place's, when it has no sign, and the
 // one after it.
@@ -93,10 +90,6 @@ IndexFindings::IndexFindings(FileSystem& files, FindingsOutput output)
       }),
       output_(std::move(output)) {}
 
-IndexFindings::~IndexFindings() {
-  if (index_again_ >= 0) files_.close(index_again_);
-}
-
 const std::string& IndexFindings::name() {
   if (name_.empty()) name_ = noted_index_name();
   return name_;
@@ -110,17 +103,16 @@ void IndexFindings::finding(std::uint64_t& kind_count, std::uint64_t byte, std::
     char digits[20];
     pending_.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
   };
-  using namespace std::string_view_literals;
   const std::uint64_t line = lines_.line_of(byte);
-  pending_.append(name()).append(": "sv);
+  pending_.append(name()).append(": ");
   if (line != 0) {
-    pending_.append("line "sv);
+    pending_.append("line ");
     append_number(line);
-    pending_.append(" ("sv);
+    pending_.append(" (");
   }
-  pending_.append("byte "sv);
+  pending_.append("byte ");
   append_number(byte);
-  pending_.append(line != 0 ? "): "sv : ": "sv).append(what).append(more).push_back('\n');
+  pending_.append(line != 0 ? "): " : ": ").append(what).append(more).push_back('\n');
   if (pending_.size() >= kOutputChunk) flush();
 }
 
@@ -153,7 +145,8 @@ void IndexFindings::record_read(const IndexRecord& record, const RecordShape& sh
   record_cut(shape);
   for (int field = 3; field < 7; ++field)
     if ((shape.numberless_fields >> field & 1) != 0)
-      finding(notices_[no_number], byte, kNoNumber[field - 3]);
+      finding(notices_[no_number], byte, kNumberFields[field - 3],
+              " holds no number and is read as 0");
   number(byte, "length", record.length);
   number(byte, "date", record.date);
   if (record.file_name.size() >= static_cast<std::size_t>(kTypeLetterColumn))

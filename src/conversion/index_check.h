@@ -41,7 +41,9 @@ class IndexFindings {
 
   // Made before the index is opened: its name as opened is taken at the first finding.
   IndexFindings(FileSystem& files, FindingsOutput output);
-  ~IndexFindings();
+  ~IndexFindings() {
+    if (index_again_ >= 0) files_.close(index_again_);
+  }
   IndexFindings(const IndexFindings&) = delete;
   IndexFindings& operator=(const IndexFindings&) = delete;
 

@@ -16,10 +16,6 @@ constexpr std::size_t kMaxNameLength = 255;
 
 }  // namespace
 
-ChannelSet::~ChannelSet() {
-  close_all_channels();
-}
-
 std::unique_ptr<ChannelSet::Open> ChannelSet::take(const Open* channel) {
   auto at = std::find_if(open_.begin(), open_.end(),
                          [channel](const auto& open) { return open.get() == channel; });

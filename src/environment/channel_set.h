@@ -31,7 +31,7 @@ class ChannelSet {
   static constexpr std::size_t kRecordSize = 10 + 128;
 
   explicit ChannelSet(FileSystem& files, BlockSizes sizes = {}) : files_(files), sizes_(sizes) {}
-  ~ChannelSet();
+  ~ChannelSet() { close_all_channels(); }
   ChannelSet(const ChannelSet&) = delete;
   ChannelSet& operator=(const ChannelSet&) = delete;
 

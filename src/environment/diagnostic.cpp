@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "environment/line_ends.h"
 #include "environment/write_all.h"
@@ -167,6 +168,20 @@ std::string reason_for(const RunError& error) {
   return std::string(error_meaning(error.number));
 }
 
+// After a complete run with irregular records: the first one's line and kind and how many
+// followed; otherwise nothing.
+std::string irregular_records_line() {
+  const std::uint64_t count = noted.irregular_count;
+  if (count == 0) return {};
+  std::string text = std::string(kProgramName) + ": " + noted_index_name() + ": " +
+                     line_and_byte(noted.first_irregular_byte, false) + ": " +
+                     noted.first_irregular_what;
+  if (count > 1)
+    text += "; " + with_thousands(count - 1) +
+            (count == 2 ? " record after it does" : " records after it do") + " not line up either";
+  return text + "\n";
+}
+
 }  // namespace
 
 std::string diagnostic_line(const RunError& error) {
@@ -181,18 +196,6 @@ std::string fault_finding(const RunError& error) {
   if (reason.find(": ") == std::string::npos) reason = noted_index_name() + ": " + reason;
   return reason + " (error " + std::to_string(error.number) + ": " +
          std::string(error_meaning(error.number)) + ")";
-}
-
-std::string irregular_records_line() {
-  const std::uint64_t count = noted.irregular_count;
-  if (count == 0) return {};
-  std::string text = std::string(kProgramName) + ": " + noted_index_name() + ": " +
-                     line_and_byte(noted.first_irregular_byte, false) + ": " +
-                     noted.first_irregular_what;
-  if (count > 1)
-    text += "; " + with_thousands(count - 1) +
-            (count == 2 ? " record after it does" : " records after it do") + " not line up either";
-  return text + "\n";
 }
 
 std::string noted_index_name() {

@@ -4,11 +4,9 @@
 // the console has been given back.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "environment/errors.h"
 
@@ -47,9 +45,6 @@ void reset_diagnostics();
 std::string diagnostic_line(const RunError& error);
 // The line that says the screen could not be shown, or nothing when it could.
 std::string screen_fault_line();
-// After a complete run with irregular records: the first one's line and kind and how many
-// followed; otherwise nothing.
-std::string irregular_records_line();
 // The fault as the check reports it: the file, the place and the reason, then the error's number
 // and meaning in brackets (no line end).
 std::string fault_finding(const RunError& error);

@@ -20,32 +20,16 @@ std::atomic<const TerminalRestore*> terminal{nullptr};
 
 static_assert(sizeof(termios) <= sizeof(TerminalRestore::saved_modes));
 
-// Async-signal-safe: the block being filled, where the file stands.
-void flush_output() {
-  const PendingOutput* out = published_output.load(std::memory_order_acquire);
-  if (out == nullptr || out->failed.load(std::memory_order_acquire)) return;
-  std::size_t size = out->filling.size.load(std::memory_order_relaxed);
-  std::atomic_signal_fence(std::memory_order_acquire);
-  write_all(out->descriptor,
-            std::string_view(out->filling.data.load(std::memory_order_relaxed), size));
-}
-
-void restore_terminal() {
-  const TerminalRestore* restore = terminal.exchange(nullptr, std::memory_order_acq_rel);
-  if (restore == nullptr) return;
-  write_all(restore->descriptor, std::string_view(restore->bytes, restore->byte_count));
-  if (restore->has_modes) {
-    termios modes;
-    __builtin_memcpy(&modes, restore->saved_modes, sizeof(modes));
-    tcsetattr(restore->descriptor, TCSADRAIN, &modes);
-  }
-}
-
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
-// The end signals whose handler this program installed (not those ignored at the start).
-sigset_t handled_end_signals;
+// A signal the caller ignores (nohup, a background job) stays ignored: every end signal not
+// ignored has this program's handler. (After exec, every other disposition is the default one.)
+bool ignored(int signal_number) {
+  struct sigaction found {};
+  return sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
+         found.sa_handler == SIG_IGN;
+}
 
 // A pipe or FIFO whose reader has stopped must not hold the ending: the listing's descriptors
 // stop blocking (they are this program's own opens; on a regular file this changes nothing).
@@ -65,8 +49,10 @@ void on_end_signal(int signal_number) {
   errno = saved_errno;
 }
 
+// The listing's block and the terminal given back, then the end by the same signal, with its
+// default action. It is also the handler of a fault of the program itself: the same ending.
 [[noreturn]] void end_by(int signal_number) {
-  // End by the same signal, with its default action.
+  give_back_terminal_now();
   signal(signal_number, SIG_DFL);
   sigset_t unblock;
   sigemptyset(&unblock);
@@ -76,36 +62,18 @@ void on_end_signal(int signal_number) {
   _exit(128 + signal_number);  // not reached: the default action of every one of them ends
 }
 
-// A fault of the program itself: the same ending, in the handler.
-void on_fault_signal(int signal_number) {
-  give_back_terminal_now();
-  end_by(signal_number);
-}
-
 }  // namespace
 
 volatile sig_atomic_t noted_end_signal = 0;
 
 void install_end_signal_handlers() {
-  // A signal the caller ignores (nohup, a background job) stays ignored. (After exec, every
-  // other disposition is the default one.)
-  auto ignored = [](int signal_number) {
-    struct sigaction found {};
-    return sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
-           found.sa_handler == SIG_IGN;
-  };
-  sigemptyset(&handled_end_signals);
-  struct sigaction noting {};
+  struct sigaction noting {};  // no SA_RESTART among its flags: a blocked call returns with EINTR
   noting.sa_handler = on_end_signal;
   sigemptyset(&noting.sa_mask);
-  noting.sa_flags = 0;  // no SA_RESTART: a blocked call returns with EINTR
-  for (int signal_number : kEndSignals) {
-    if (ignored(signal_number)) continue;
-    sigaction(signal_number, &noting, nullptr);
-    sigaddset(&handled_end_signals, signal_number);
-  }
+  for (int signal_number : kEndSignals)
+    if (!ignored(signal_number)) sigaction(signal_number, &noting, nullptr);
   struct sigaction ending {};
-  ending.sa_handler = on_fault_signal;
+  ending.sa_handler = end_by;
   sigfillset(&ending.sa_mask);
   for (int signal_number : kFaultSignals)
     if (!ignored(signal_number)) sigaction(signal_number, &ending, nullptr);
@@ -117,9 +85,8 @@ void end_run_by_signal() {
   const int signal_number = noted_end_signal;
   // A second end signal, during the last write or the terminal's restoring, ends it at once.
   for (int other : kEndSignals)
-    if (sigismember(&handled_end_signals, other) == 1) signal(other, SIG_DFL);
+    if (!ignored(other)) signal(other, SIG_DFL);
   stop_blocking_output();
-  give_back_terminal_now();
   end_by(signal_number);
 }
 
@@ -128,17 +95,32 @@ void publish_pending_output(const PendingOutput* output) {
 }
 
 void withdraw_pending_output(const PendingOutput* output) {
-  const PendingOutput* expected = output;
-  published_output.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  published_output.compare_exchange_strong(output, nullptr, std::memory_order_acq_rel);
 }
 
 void publish_terminal_restore(const TerminalRestore* restore) {
   terminal.store(restore, std::memory_order_release);
 }
 
+// Async-signal-safe throughout.
 void give_back_terminal_now() {
-  flush_output();
-  restore_terminal();
+  // The block being filled, where the file stands.
+  const PendingOutput* out = published_output.load(std::memory_order_acquire);
+  if (out != nullptr && !out->failed.load(std::memory_order_acquire)) {
+    std::size_t size = out->filling.size.load(std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_acquire);
+    write_all(out->descriptor,
+              std::string_view(out->filling.data.load(std::memory_order_relaxed), size));
+  }
+  // Then the terminal, once: its restore is taken out as it is used.
+  const TerminalRestore* restore = terminal.exchange(nullptr, std::memory_order_acq_rel);
+  if (restore == nullptr) return;
+  write_all(restore->descriptor, std::string_view(restore->bytes, restore->byte_count));
+  if (restore->has_modes) {
+    termios modes;
+    __builtin_memcpy(&modes, restore->saved_modes, sizeof(modes));
+    tcsetattr(restore->descriptor, TCSADRAIN, &modes);
+  }
 }
 
 }  // namespace vornak

@@ -2,7 +2,6 @@
 // counterpart here: every system this runs on passes it.)
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "environment/errors.h"

@@ -1,6 +1,5 @@
 #include "environment/errors.h"
 
-#include <cerrno>
 #include <utility>
 
 #include "environment/diagnostic.h"
@@ -46,18 +45,6 @@ void reset_error_state() {
   pending_fault = 0;
   location_now = Location::start_up;
   reset_diagnostics();
-}
-
-int error_for_errno(int err) {
-  if (err != 0)
-    for (const ErrorEntry& entry : kErrorTable)
-      for (int listed : entry.errnos)
-        if (listed == err) return entry.number;
-  return errors::system_condition;
-}
-
-int error_for_creating(int err) {
-  return err == ENOENT ? errors::path_not_found : error_for_errno(err);
 }
 
 }  // namespace vornak

@@ -111,14 +111,28 @@ constexpr const ErrorEntry* find_error(int number) {
   return nullptr;
 }
 
-// Each number once, and each errno under one number only: the mapping does not hang on the order.
+// The error number that a POSIX errno value becomes (51 for any other).
+constexpr int error_for_errno(int err) {
+  if (err != 0)
+    for (const ErrorEntry& entry : kErrorTable)
+      for (int listed : entry.errnos)
+        if (listed == err) return entry.number;
+  return errors::system_condition;
+}
+
+// The error number that a refusal to create a file becomes: as error_for_errno, but ENOENT can
+// only mean there that a directory of the path is missing (76).
+constexpr int error_for_creating(int err) {
+  return err == ENOENT ? errors::path_not_found : error_for_errno(err);
+}
+
+// Each number once, and each errno under one number only, so that every errno listed becomes
+// the number it is listed under: the mapping does not hang on the order.
 static_assert([] {
   for (std::size_t i = 0; i < kErrorTable.size(); ++i) {
     if (i > 0 && kErrorTable[i - 1].number >= kErrorTable[i].number) return false;
     for (int err : kErrorTable[i].errnos)
-      for (std::size_t j = i + 1; err != 0 && j < kErrorTable.size(); ++j)
-        for (int other : kErrorTable[j].errnos)
-          if (other == err) return false;
+      if (err != 0 && error_for_errno(err) != kErrorTable[i].number) return false;
   }
   return true;
 }());
@@ -162,11 +176,5 @@ int pending_numeric_fault();
 // Forgets the pending fault, the location and what the diagnostic noted: the state of a fresh
 // run.
 void reset_error_state();
-
-// The error number that a POSIX errno value becomes (51 for any other).
-int error_for_errno(int err);
-// The same for a refusal to create a file, where ENOENT can only mean that a directory of the
-// path is missing (76).
-int error_for_creating(int err);
 
 }  // namespace vornak

@@ -46,14 +46,12 @@ std::string matching(const std::vector<std::string>& names) {
   return text;
 }
 
-// The names in directory `directory` that equal `name` without regard to case (ASCII letters),
-// `name` itself excluded, sorted; `list_error` is the errno when the directory cannot be listed
-// (it may be searchable all the same), else 0.
-std::vector<std::string> case_variants(const std::string& directory, const std::string& name,
-                                       int& list_error) {
+// The names in the current directory that equal `name` without regard to case (ASCII letters),
+// `name` itself excluded, sorted; `list_error` is set to the errno when the directory cannot be
+// listed (it may be searchable all the same), and left alone otherwise.
+std::vector<std::string> case_variants(const std::string& name, int& list_error) {
   std::vector<std::string> found;
-  list_error = 0;
-  DIR* listing = ::opendir(directory.c_str());
+  DIR* listing = ::opendir(".");
   if (listing == nullptr) {
     list_error = errno;
     return found;
@@ -74,19 +72,16 @@ Opening PosixFileSystem::open_for_reading(const std::string& name) {
   int fd = open_file(name, O_RDONLY);
   if (fd < 0 && errno == ENOENT && name.find('/') == std::string::npos) {
     int list_error = 0;
-    std::vector<std::string> variants = case_variants(".", name, list_error);
+    std::vector<std::string> variants = case_variants(name, list_error);
     if (list_error != 0)
       return Opening(-ENOENT, {},
                      std::string("not found, and the directory cannot be listed to look for it "
                                  "in another case: ") +
                          std::strerror(list_error));
     if (variants.size() > 1) return Opening(-ENOENT, {}, "not found, and " + matching(variants));
-    if (variants.size() == 1) {
-      real_name = variants.front();
-      fd = open_file(real_name, O_RDONLY);
-    } else {
-      errno = ENOENT;
-    }
+    if (variants.empty()) return Opening(-ENOENT);
+    real_name = variants.front();
+    fd = open_file(real_name, O_RDONLY);
   }
   if (fd < 0) return Opening(-errno);
   // A directory opens for reading on POSIX; as an index it is refused like an unreadable file.
@@ -107,7 +102,7 @@ Opening PosixFileSystem::create_for_writing(const std::string& name) {
   // the exact name is created then, which replaces nothing.
   if (name.find('/') == std::string::npos && !exists(name)) {
     int list_error = 0;
-    std::vector<std::string> variants = case_variants(".", name, list_error);
+    std::vector<std::string> variants = case_variants(name, list_error);
     if (variants.size() > 1)
       return Opening(-EEXIST, {}, "not written, since " + matching(variants));
     if (variants.size() == 1) real_name = variants.front();
@@ -115,10 +110,7 @@ Opening PosixFileSystem::create_for_writing(const std::string& name) {
   // Opened first and emptied once it is known not to be a file the run reads: the index may be
   // behind the name, through a symbolic or a hard link.
   int fd = open_file(real_name, O_WRONLY | O_CREAT);
-  if (fd < 0) {
-    int refusal = errno;
-    return Opening(-refusal, real_name);
-  }
+  if (fd < 0) return Opening(-errno, std::move(real_name));
   struct stat info {};
   int err = ::fstat(fd, &info) == 0 ? 0 : errno;
   auto same_file = [&](const ReadFile& file) {

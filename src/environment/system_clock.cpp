@@ -1,18 +1,17 @@
-#include <limits>
+#include <charconv>
+#include <cstring>
 
 #include "environment/clock.h"
 
 namespace vornak {
 
 std::optional<std::time_t> source_date_epoch(const char* value) {
-  if (value == nullptr || *value == '\0') return std::nullopt;
+  // Digits alone: no sign, no blank, nothing after them, and no more than a time_t holds.
+  if (value == nullptr || *value < '0' || *value > '9') return std::nullopt;
+  const char* end = value + std::strlen(value);
   std::time_t seconds = 0;
-  for (const char* digit = value; *digit != '\0'; ++digit) {
-    if (*digit < '0' || *digit > '9') return std::nullopt;
-    int next = *digit - '0';
-    if (seconds > (std::numeric_limits<std::time_t>::max() - next) / 10) return std::nullopt;
-    seconds = seconds * 10 + next;
-  }
+  const auto [stop, error] = std::from_chars(value, end, seconds);
+  if (error != std::errc{} || stop != end) return std::nullopt;
   return seconds;
 }
 

@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "environment/end_signals.h"
 
@@ -150,6 +152,29 @@ TEST(PosixTerminalPortTest, APipeGivesItsBytesOneByOneThenZero) {
     EXPECT_EQ(read_key_through(port), 'O');
     EXPECT_EQ(read_key_through(port), 0);
     EXPECT_EQ(read_key_through(port), 0);
+  }
+  close(ends[0]);
+}
+
+// An input opened without blocking waits for a key as any other, a wait with no limit included:
+// a read that finds nothing yet is no end of the input.
+TEST(PosixTerminalPortTest, ANonBlockingInputWaitsForItsBytes) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK), 0);
+  {
+    PosixTerminalPort port(ends[0], ends[0], "");
+    EXPECT_EQ(port.read_byte(50), TerminalPort::kTimedOut);
+    ssize_t typed = 0;
+    std::thread typist([&ends, &typed] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the port waits first
+      typed = ::write(ends[1], "k", 1);
+      close(ends[1]);
+    });
+    EXPECT_EQ(port.read_byte(TerminalPort::kWaitForever), 'k');
+    EXPECT_EQ(port.read_byte(TerminalPort::kWaitForever), TerminalPort::kEnd);
+    typist.join();
+    EXPECT_EQ(typed, 1);
   }
   close(ends[0]);
 }
