@@ -19,7 +19,6 @@
 #include "environment/clock.h"
 #include "environment/diagnostic.h"
 #include "environment/end_signals.h"
-#include "environment/error_report.h"
 #include "environment/posix_file_system.h"
 #include "environment/write_all.h"
 #include "frame.h"
