@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <string>
 
-#include "environment/ascii.h"
 #include "environment/diagnostic.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"

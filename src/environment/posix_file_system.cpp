@@ -10,7 +10,6 @@
 #include <cstring>
 #include <utility>
 
-#include "environment/ascii.h"
 #include "environment/end_signals.h"
 
 namespace vornak {
