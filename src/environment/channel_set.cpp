@@ -5,7 +5,6 @@
 #include <string>
 
 #include "environment/diagnostic.h"
-#include "environment/errors.h"
 #include "environment/text_space.h"
 
 namespace vornak {

@@ -1,13 +1,9 @@
 #include "environment/end_signals.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <string_view>
 
 #include "environment/write_all.h"
 
