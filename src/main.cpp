@@ -25,8 +25,6 @@
 
 namespace {
 
-using vornak::write_all;
-
 constexpr int kBadArgumentStatus = 2;
 constexpr int kWriteFailedStatus = 1;
 
@@ -74,7 +72,7 @@ constexpr std::string_view kVersionNotice =
 // limit of the address space may not give.
 int write_pieces(int fd, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces)
-    if (int fault = write_all(fd, piece)) return fault;
+    if (int fault = vornak::write_all(fd, piece)) return fault;
   return 0;
 }
 
