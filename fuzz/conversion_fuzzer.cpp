@@ -17,7 +17,6 @@
 
 #include "conversion/index_check.h"
 #include "environment/channel_set.h"
-#include "environment/error_report.h"
 #include "environment/errors.h"
 #include "environment/text_space.h"
 #include "support/conversion_run.h"

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "environment/error_report.h"
-
 namespace vornak {
 
 bool pass_start_up_checks(std::size_t working_memory) {

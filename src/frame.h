@@ -13,8 +13,9 @@
 
 namespace vornak {
 
-// Exit status of a run that a start-up check refused.
+// Exit status of a run that a start-up check refused, and the words of the refusal.
 inline constexpr int kRefusedStatus = 1;
+inline constexpr const char kTooBigMessage[] = "Program too big to fit in memory";
 
 // What the allocator keeps beside the blocks it hands out: the heap grows by its top pad (glibc's
 // M_TOP_PAD, 128 KiB) over each request, so a run whose blocks fit only exactly would fail on one.

@@ -19,14 +19,11 @@
 #include "environment/clock.h"
 #include "environment/diagnostic.h"
 #include "environment/end_signals.h"
-#include "environment/error_report.h"
 #include "environment/posix_file_system.h"
 #include "environment/write_all.h"
 #include "frame.h"
 
 namespace {
-
-using vornak::write_all;
 
 constexpr int kBadArgumentStatus = 2;
 constexpr int kWriteFailedStatus = 1;
@@ -75,7 +72,7 @@ constexpr std::string_view kVersionNotice =
 // limit of the address space may not give.
 int write_pieces(int fd, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces)
-    if (int fault = write_all(fd, piece)) return fault;
+    if (int fault = vornak::write_all(fd, piece)) return fault;
   return 0;
 }
 

@@ -4,11 +4,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "environment/write_all.h"
 
@@ -37,13 +36,11 @@ termios raw_modes(termios modes) {
 PosixTerminalPort::PosixTerminalPort(int input, int output, std::string_view restore_bytes,
                                      bool show_on_key_terminal)
     : input_(input), output_(output) {
-  input_is_terminal_ = isatty(input) && tcgetattr(input, &saved_modes_) == 0;
+  input_is_terminal_ = isatty(input) && tcgetattr(input, &restore_.saved_modes) == 0;
   bool has_bytes = !restore_bytes.empty();
   restore_.descriptor = has_bytes ? output : input;
   restore_.has_modes = input_is_terminal_ && (!has_bytes || same_terminal(input, output));
-  std::memcpy(restore_.saved_modes, &saved_modes_, sizeof saved_modes_);
-  restore_.byte_count = std::min(restore_bytes.size(), sizeof restore_.bytes);
-  std::memcpy(restore_.bytes, restore_bytes.data(), restore_.byte_count);
+  restore_.bytes = restore_bytes;
   if (restore_.has_modes || has_bytes) publish_terminal_restore(&restore_);
   if (show_on_key_terminal && input_is_terminal_ && !same_terminal(input, output)) {
     if (same_terminal(input, STDERR_FILENO)) {
@@ -54,7 +51,7 @@ PosixTerminalPort::PosixTerminalPort(int input, int output, std::string_view res
   }
   if (input_is_terminal_) {
     // TCSANOW, not TCSAFLUSH: keys typed before the program started stay to be read.
-    termios raw = raw_modes(saved_modes_);
+    termios raw = raw_modes(restore_.saved_modes);
     tcsetattr(input, TCSANOW, &raw);
   }
 }
@@ -95,9 +92,10 @@ int PosixTerminalPort::read_byte(int timeout_ms) {
 }
 
 int PosixTerminalPort::signal_of_key(int byte) const {
-  if (!input_is_terminal_ || keys_signal_ || (saved_modes_.c_lflag & ISIG) == 0) return 0;
+  const termios& saved = restore_.saved_modes;
+  if (!input_is_terminal_ || keys_signal_ || (saved.c_lflag & ISIG) == 0) return 0;
   auto is = [&](int slot) {
-    return saved_modes_.c_cc[slot] != _POSIX_VDISABLE && byte == saved_modes_.c_cc[slot];
+    return saved.c_cc[slot] != _POSIX_VDISABLE && byte == saved.c_cc[slot];
   };
   if (is(VINTR)) return SIGINT;
   if (is(VQUIT)) return SIGQUIT;
@@ -109,8 +107,8 @@ int PosixTerminalPort::signal_of_key(int byte) const {
 void PosixTerminalPort::let_keys_signal() {
   if (!input_is_terminal_ || keys_signal_ || given_back_) return;
   keys_signal_ = true;
-  termios modes = raw_modes(saved_modes_);
-  modes.c_lflag |= saved_modes_.c_lflag & ISIG;
+  termios modes = raw_modes(restore_.saved_modes);
+  modes.c_lflag |= restore_.saved_modes.c_lflag & ISIG;
   modes.c_cc[VSUSP] = _POSIX_VDISABLE;
   tcsetattr(input_, TCSANOW, &modes);
 }
@@ -118,7 +116,7 @@ void PosixTerminalPort::let_keys_signal() {
 void PosixTerminalPort::give_back() {
   if (given_back_) return;
   given_back_ = true;
-  if (input_is_terminal_) tcsetattr(input_, TCSADRAIN, &saved_modes_);
+  if (input_is_terminal_) tcsetattr(input_, TCSADRAIN, &restore_.saved_modes);
   publish_terminal_restore(nullptr);
 }
 

@@ -3,8 +3,6 @@
 // the key, the terminal's interrupt and quit characters deliver their signals again.
 #pragma once
 
-#include <termios.h>
-
 #include <string_view>
 #include <thread>
 
@@ -16,10 +14,10 @@ namespace vornak {
 class PosixTerminalPort final : public TerminalPort {
  public:
   // Puts `input` in raw mode when it is a terminal, and publishes for the signal handlers what
-  // gives the terminal back: `restore_bytes` written to `output`, then the modes. With
-  // `show_on_key_terminal`, when the key is read from a terminal that `output` is not, what is
-  // written goes to that terminal too (standard error when it is that terminal, else the terminal
-  // opened by its name), so that the prompt is never out of sight.
+  // gives the terminal back: `restore_bytes` (a constant, kept by reference) written to `output`,
+  // then the modes. With `show_on_key_terminal`, when the key is read from a terminal that
+  // `output` is not, what is written goes to that terminal too (standard error when it is that
+  // terminal, else the terminal opened by its name), so that the prompt is never out of sight.
   PosixTerminalPort(int input, int output, std::string_view restore_bytes,
                     bool show_on_key_terminal = false);
   ~PosixTerminalPort() override;
@@ -47,8 +45,7 @@ class PosixTerminalPort final : public TerminalPort {
   bool given_back_ = false;
   bool keys_signal_ = false;
   int write_fault_ = 0;
-  termios saved_modes_{};
-  TerminalRestore restore_;
+  TerminalRestore restore_;  // its modes are the terminal's as they were found
 };
 
 }  // namespace vornak

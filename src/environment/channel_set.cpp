@@ -4,9 +4,7 @@
 #include <cerrno>
 #include <string>
 
-#include "environment/ascii.h"
 #include "environment/diagnostic.h"
-#include "environment/errors.h"
 #include "environment/text_space.h"
 
 namespace vornak {

@@ -1,13 +1,9 @@
 #include "environment/end_signals.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <string_view>
 
 #include "environment/write_all.h"
 
@@ -17,8 +13,6 @@ namespace {
 // The listing's channel: the one output the program writes in blocks.
 std::atomic<const PendingOutput*> published_output{nullptr};
 std::atomic<const TerminalRestore*> terminal{nullptr};
-
-static_assert(sizeof(termios) <= sizeof(TerminalRestore::saved_modes));
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
@@ -115,12 +109,8 @@ void give_back_terminal_now() {
   // Then the terminal, once: its restore is taken out as it is used.
   const TerminalRestore* restore = terminal.exchange(nullptr, std::memory_order_acq_rel);
   if (restore == nullptr) return;
-  write_all(restore->descriptor, std::string_view(restore->bytes, restore->byte_count));
-  if (restore->has_modes) {
-    termios modes;
-    __builtin_memcpy(&modes, restore->saved_modes, sizeof(modes));
-    tcsetattr(restore->descriptor, TCSADRAIN, &modes);
-  }
+  write_all(restore->descriptor, restore->bytes);
+  if (restore->has_modes) tcsetattr(restore->descriptor, TCSADRAIN, &restore->saved_modes);
 }
 
 }  // namespace vornak

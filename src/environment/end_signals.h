@@ -10,9 +10,11 @@
 #pragma once
 
 #include <signal.h>
+#include <termios.h>
 
 #include <atomic>
 #include <cstddef>
+#include <string_view>
 
 namespace vornak {
 
@@ -29,13 +31,13 @@ struct PendingOutput {
   std::atomic<bool> failed{false};
 };
 
-// What gives the terminal back, as bytes to write and the modes to restore.
+// What gives the terminal back, as bytes to write and the modes to restore. The bytes are a
+// constant of the program's, which outlives every restore.
 struct TerminalRestore {
   int descriptor = -1;
   bool has_modes = false;
-  alignas(8) unsigned char saved_modes[128] = {};  // a struct termios, kept opaque here
-  char bytes[64] = {};
-  std::size_t byte_count = 0;
+  termios saved_modes{};
+  std::string_view bytes;
 };
 
 // Installs the handlers for the end signals and for the program's own faults. A signal ignored

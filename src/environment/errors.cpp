@@ -41,6 +41,16 @@ int pending_numeric_fault() {
   return pending_fault;
 }
 
+std::string whole_number_text(long value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  return (value < 0 ? "-" : " ") + digits + " ";
+}
+
+std::string error_report_text(const RunError& error) {
+  return "Error" + whole_number_text(error.number) +
+         " at pgm-ctr:" + whole_number_text(static_cast<long>(error.location));
+}
+
 void reset_error_state() {
   pending_fault = 0;
   location_now = Location::start_up;

@@ -1,11 +1,12 @@
 // The error numbers with their words and the system's refusals they stand for, the place the run
-// is at, and the one failure path.
+// is at, the one failure path, and the words of the report that ends a run.
 #pragma once
 
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vornak {
@@ -144,6 +145,12 @@ struct RunError {
   int number;
   Location location;
 };
+
+// A whole number's text: the sign place (a blank, or "-"), its digits, one trailing blank.
+std::string whole_number_text(long value);
+
+// "Error", the number's text, " at pgm-ctr:", the location's text: "Error 53  at pgm-ctr: 185 ".
+std::string error_report_text(const RunError& error);
 
 // The place the run is at now; raise_error reports it.
 Location current_location();

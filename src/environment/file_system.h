@@ -1,6 +1,6 @@
-// What the channels need of files: five operations by handle. Every refusal is a POSIX errno
-// value, which error_for_errno turns into the run's error number; the channel that asked, which
-// knows the file's name, notes it for the diagnostic.
+// What the channels need of files: five operations by handle, and one way of comparing names.
+// Every refusal is a POSIX errno value, which error_for_errno turns into the run's error number;
+// the channel that asked, which knows the file's name, notes it for the diagnostic.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,12 @@
 #include <utility>
 
 namespace vornak {
+
+// Names are compared as an old disk compares them: the ASCII letters without regard to case,
+// every other byte as it is.
+inline char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // What an opening gives back: the handle, and what the diagnostic should say of the file. A bare
 // handle or -errno converts to one that has nothing more to say.

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include <cstring>
 #include <utility>
 
-#include "environment/ascii.h"
 #include "environment/end_signals.h"
 
 namespace vornak {
@@ -34,6 +32,13 @@ int open_file(const std::string& name, int flags) {
     if (fd >= 0 || errno != EINTR) return fd;
     end_run_if_signalled();
   }
+}
+
+// An opened file that is not handed out after all: closed, and the refusal with its words. The
+// name is taken by reference, so that an `err` read from errno is read before anything else runs.
+Opening refused(int fd, int err, const std::string& name, std::string reason = {}) {
+  ::close(fd);
+  return Opening(-err, name, std::move(reason));
 }
 
 // "2 files match it without regard to case: a and b"
@@ -87,10 +92,7 @@ Opening PosixFileSystem::open_for_reading(const std::string& name) {
   // A directory opens for reading on POSIX; as an index it is refused like an unreadable file.
   struct stat info {};
   if (::fstat(fd, &info) != 0) info = {};
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return Opening(-EISDIR, real_name);
-  }
+  if (S_ISDIR(info.st_mode)) return refused(fd, EISDIR, real_name);
   reading_.push_back(ReadFile{fd, info.st_dev, info.st_ino});
   return Opening(fd, real_name);
 }
@@ -112,23 +114,17 @@ Opening PosixFileSystem::create_for_writing(const std::string& name) {
   int fd = open_file(real_name, O_WRONLY | O_CREAT);
   if (fd < 0) return Opening(-errno, std::move(real_name));
   struct stat info {};
-  int err = ::fstat(fd, &info) == 0 ? 0 : errno;
+  if (::fstat(fd, &info) != 0) return refused(fd, errno, real_name);
   auto same_file = [&](const ReadFile& file) {
     return file.device == info.st_dev && file.inode == info.st_ino;
   };
-  if (err == 0 && std::any_of(reading_.begin(), reading_.end(), same_file)) {
-    ::close(fd);
-    return Opening(-EACCES, real_name, "is the index itself");
-  }
+  if (std::any_of(reading_.begin(), reading_.end(), same_file))
+    return refused(fd, EACCES, real_name, "is the index itself");
   // Only a regular file has bytes to empty; a pipe or a device is written as it is. An empty
   // file is left alone: on ext4 a truncation makes the close wait for the whole listing's
   // writeback to start (its guard for files rewritten in place), a sixth of the run's time.
-  if (err == 0 && S_ISREG(info.st_mode) && info.st_size != 0 && ::ftruncate(fd, 0) != 0)
-    err = errno;
-  if (err != 0) {
-    ::close(fd);
-    return Opening(-err, real_name);
-  }
+  if (S_ISREG(info.st_mode) && info.st_size != 0 && ::ftruncate(fd, 0) != 0)
+    return refused(fd, errno, real_name);
   return Opening(fd, real_name);
 }
 

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 
-#include "environment/error_report.h"
-
 namespace vornak {
 namespace {
 
