@@ -115,17 +115,22 @@ std::size_t trimmed_length(const char* digits, std::size_t length) {
 // Writes 16 significant digits whose first digit stands at 10^exponent, in the positional form
 // between 0.1 and 10^16 and in the exponent form outside it, after the sign already in out[0].
 std::size_t write_rounded(const char* digits, int exponent, char* out) {
-  // The positional form's whole part, or the exponent form's first digit, then the fraction
-  // without its trailing zeros.
-  const bool positional = exponent >= -1 && exponent < kSignificantDigits;
-  const std::size_t whole = positional ? static_cast<std::size_t>(exponent + 1) : 1;
-  std::size_t at = put(out, 1, digits, whole);
-  const std::size_t fraction = trimmed_length(digits + whole, kSignificantDigits - whole);
-  if (fraction > 0) {
-    out[at++] = '.';
-    at = put(out, at, digits + whole, fraction);
-  }
-  if (!positional) {
+  std::size_t at = 1;
+  if (exponent >= -1 && exponent < kSignificantDigits) {
+    std::size_t whole = static_cast<std::size_t>(exponent + 1);
+    at = put(out, at, digits, whole);
+    std::size_t fraction = trimmed_length(digits + whole, kSignificantDigits - whole);
+    if (fraction > 0) {
+      out[at++] = '.';
+      at = put(out, at, digits + whole, fraction);
+    }
+  } else {
+    out[at++] = digits[0];
+    std::size_t fraction = trimmed_length(digits + 1, kSignificantDigits - 1);
+    if (fraction > 0) {
+      out[at++] = '.';
+      at = put(out, at, digits + 1, fraction);
+    }
     out[at++] = 'E';
     out[at++] = exponent < 0 ? '-' : '+';
     unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
