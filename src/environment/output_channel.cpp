@@ -34,7 +34,7 @@ OutputChannel::~OutputChannel() {
     std::memcpy(block_.get() + fill_, bytes.data(), part);
     publish_fill(block_size_);
     bytes.remove_prefix(part);
-    write_now();
+    flush();
   }
   std::memcpy(block_.get() + fill_, bytes.data(), bytes.size());
   publish_fill(fill_ + bytes.size());
@@ -61,7 +61,7 @@ void OutputChannel::fail(int err, std::size_t offset) {
 
 // An end signal makes a blocked write() return: the bytes it took are counted before the run
 // ends, so that the ending writes only those after them.
-void OutputChannel::write_now() {
+void OutputChannel::flush() {
   end_run_if_signalled();
   if (failed_) return;
   std::size_t done = 0;

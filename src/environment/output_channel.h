@@ -78,14 +78,13 @@ class OutputChannel {
   }
 
   // Writes the gathered bytes to the file.
-  void flush() { write_now(); }
+  void flush();
   // Flushes and closes the file. Returns the first failure (number 0 for none), with the place
   // it is reported at; the channel is closed either way.
   RunError close();
 
  private:
   void write_through(std::string_view bytes);
-  void write_now();
   Location place_of(std::size_t offset) const;
   [[noreturn]] void fail(int err, std::size_t offset);
   void publish_fill(std::size_t fill) {
