@@ -39,7 +39,6 @@ class Text {
     copy_bytes(bytes_.get(), bytes.data(), bytes.size());
     size_ = bytes.size();
   }
-  void assign(const char* data, std::size_t size) { assign(std::string_view(data, size)); }
   void reserve(std::size_t capacity) {
     if (capacity > capacity_) grow(capacity);
   }
