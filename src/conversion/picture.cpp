@@ -32,17 +32,14 @@ constexpr std::array<unsigned char, 256> kFieldKinds = [] {
   return kinds;
 }();
 
-unsigned char kind_of(char c) {
-  return kFieldKinds[static_cast<unsigned char>(c)];
-}
 bool is_numeric_field(char c) {
-  return kind_of(c) == kNumeric;
+  return kFieldKinds[static_cast<unsigned char>(c)] == kNumeric;
 }
 bool is_text_field(char c) {
-  return kind_of(c) == kTextField;
+  return kFieldKinds[static_cast<unsigned char>(c)] == kTextField;
 }
 bool is_field(char c) {
-  return kind_of(c) != kLiteral;
+  return kFieldKinds[static_cast<unsigned char>(c)] != kLiteral;
 }
 
 }  // namespace
