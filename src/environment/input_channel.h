@@ -14,6 +14,9 @@
 
 namespace vornak {
 
+// The one file the run reads through an input channel: the index, found in any case.
+inline constexpr const char kIndexName[] = "VORNAK.IDX";
+
 class InputChannel {
  public:
   static constexpr int kEndOfData = -1;
