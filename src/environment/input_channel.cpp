@@ -53,8 +53,7 @@ bool InputChannel::load_block() {
 }
 
 int InputChannel::read_byte_after_block() {
-  if (!load_block()) return kEndOfData;
-  return *next_++;
+  return load_block() ? *next_++ : kEndOfData;
 }
 
 void InputChannel::fail(int err) {
