@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "conversion/digits.h"
-#include "environment/errors.h"
 #include "environment/text_space.h"
 
 namespace vornak {

@@ -1,14 +1,11 @@
 #include "conversion/picture.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <cstring>
 
 #include "conversion/number_text.h"
 #include "environment/byte_copy.h"
 #include "environment/errors.h"
-#include "environment/text_space.h"
 
 namespace vornak {
 namespace {
