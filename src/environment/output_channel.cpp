@@ -75,9 +75,8 @@ void OutputChannel::flush() {
     }
     end_run_if_signalled();
     if (wrote == -EINTR) continue;
-    if (wrote <= 0)
-      fail(wrote == 0 ? ENOSPC : static_cast<int>(-wrote),
-           done);  // nothing taken: the disk is full
+    // A write that takes nothing means a full disk.
+    if (wrote <= 0) fail(wrote == 0 ? ENOSPC : static_cast<int>(-wrote), done);
   }
   pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
   publish_fill(0);
