@@ -1,8 +1,6 @@
 #include "conversion/listing_writer.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "conversion/digits.h"
 #include "environment/text_space.h"
