@@ -64,8 +64,6 @@ class InputChannel {
   int read_byte_after_block();
   bool load_block();
 
-  [[noreturn]] void fail(int err);
-
   FileSystem& files_;
   int handle_;
   std::string name_;
