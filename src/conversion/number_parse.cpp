@@ -81,18 +81,16 @@ constexpr long double round_to_64_bits(const BigNumber& n) {
   return value;
 }
 
-constexpr std::array<long double, kMaxScale + 1> make_powers_of_ten() {
+constexpr auto kPowersOfTen = [] {
   std::array<long double, kMaxScale + 1> powers{};
   BigNumber n;
   n.limbs[0] = 1;
-  for (int k = 0; k <= kMaxScale; ++k) {
-    if (k > 0) n.multiply_by_ten();
-    powers[static_cast<std::size_t>(k)] = round_to_64_bits(n);
+  for (long double& power : powers) {
+    power = round_to_64_bits(n);
+    n.multiply_by_ten();
   }
   return powers;
-}
-
-constexpr std::array<long double, kMaxScale + 1> kPowersOfTen = make_powers_of_ten();
+}();
 static_assert(kPowersOfTen[27] == 1e27L, "10^27 is exact");
 
 // -------------------------------------------------------------------------------------------
