@@ -46,7 +46,6 @@ class Text {
   std::string_view view() const { return std::string_view(bytes_.get(), size_); }
   const char* data() const { return bytes_.get(); }
   std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
 
   friend bool operator==(const Text& a, const Text& b) {
     return a.size_ == b.size_ && same_bytes(a.bytes_.get(), b.bytes_.get(), a.size_);
