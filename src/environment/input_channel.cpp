@@ -55,10 +55,6 @@ bool InputChannel::load_block() {
   return size > 0;
 }
 
-int InputChannel::read_byte_after_block() {
-  return load_block() ? *next_++ : kEndOfData;
-}
-
 int InputChannel::close() {
   if (closed_) return 0;
   closed_ = true;
