@@ -358,12 +358,11 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
 
     // The name and the description are copied in whole 16- and 32-byte pieces: the block has
     // slack after its data, and the listing's block room after the line.
-    static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    static_assert(kLetterAt + 2 <= sizeof kBlanks);
+    // The 16 blanks after the name reach past the letter's column and the blank after it.
+    static_assert(kLetterAt + 2 <= 16);
     char* line = out.room_data();
     std::memcpy(line, p + open2 + 1, 16);
-    std::memcpy(line + name_size, kBlanks, 16);
+    std::memcpy(line + name_size, OutputChannel::kBlanks.data(), 16);
     std::memcpy(line + kLengthAt - 1, length_places, 8);
     std::memcpy(line + kDateAt - 1, date_places, 8);
     line[kLetterAt] = binary ? 'B' : 'A';

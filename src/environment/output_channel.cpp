@@ -1,6 +1,5 @@
 #include "environment/output_channel.h"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -86,11 +85,6 @@ void OutputChannel::flush() {
 }
 
 void OutputChannel::advance_to_column(int n) {
-  static constexpr auto kBlanks = [] {
-    std::array<char, 256> blanks{};
-    blanks.fill(' ');
-    return blanks;
-  }();
   unsigned target = (n >= 1 && n <= 256) ? static_cast<unsigned>(n - 1) : 0;
   if (target < column_) write_line_end();
   write_text(std::string_view(kBlanks.data(), target - column_));
