@@ -17,9 +17,8 @@
 namespace vornak {
 namespace {
 
-// CR LF as two bytes stand in memory, read as one word.
-constexpr std::uint16_t kCrLf =
-    std::endian::native == std::endian::little ? kLf << 8 | kCr : kCr << 8 | kLf;
+// CR LF as two bytes stand in memory, read as one word (x86-64 is little-endian).
+constexpr std::uint16_t kCrLf = kLf << 8 | kCr;
 
 constexpr std::size_t kLongestText = 254;  // a quoted text that the field buffer closes
 constexpr std::size_t kLongestNumber = 9;  // digits: exact in 32 bits, and in single precision
@@ -135,10 +134,8 @@ constexpr std::uint64_t kSecondStopBits = ~std::uint64_t{0} << (kSecondWindowEnd
     }();
     std::uint64_t word;
     std::memcpy(&word, digits + size - 8, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     const std::uint64_t before = kBefore[size];
     word = (word & ~before) | (0x2020202020202020u & before);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     std::memcpy(out, &word, sizeof word);
     return true;
   }
@@ -191,8 +188,7 @@ struct TextQuotes {
 }
 [[gnu::always_inline]] inline QuotePlaces quote_places(const std::uint8_t* p, QuoteMasks masks) {
   QuotePlaces at{};
-  const std::uint64_t quotes0 = masks.first, quotes1 = masks.second;
-  const TextQuotes texts = text_quotes(quotes0);
+  const TextQuotes texts = text_quotes(masks.first);
   at.close2 = texts.close2;
   if (!texts.found()) return at;
   at.close0 = texts.close0;
@@ -200,8 +196,8 @@ struct TextQuotes {
   // The description's quotes, the next two: both in the first 64 bytes, the closing one after
   // them (most often), or both after them; a place of 126 or more in the second 64 is a stop
   // bit's, or a quote further on.
-  std::uint64_t rest = quotes0 & (~std::uint64_t{1} << at.close2);
-  std::uint64_t rest1 = quotes1 | kSecondStopBits;
+  std::uint64_t rest = masks.first & (~std::uint64_t{1} << at.close2);
+  std::uint64_t rest1 = masks.second | kSecondStopBits;
   if (rest != 0) [[likely]] {
     at.open3 = take_lowest(rest);
     at.close3 = rest != 0 ? lowest_bit(rest) : 64 + lowest_bit(rest1);
@@ -362,12 +358,11 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
 
     // The name and the description are copied in whole 16- and 32-byte pieces: the block has
     // slack after its data, and the listing's block room after the line.
-    static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    static_assert(kLetterAt + 2 <= sizeof kBlanks);
+    // The 16 blanks after the name reach past the letter's column and the blank after it.
+    static_assert(kLetterAt + 2 <= 16);
     char* line = out.room_data();
     std::memcpy(line, p + open2 + 1, 16);
-    std::memcpy(line + name_size, kBlanks, 16);
+    std::memcpy(line + name_size, OutputChannel::kBlanks.data(), 16);
     std::memcpy(line + kLengthAt - 1, length_places, 8);
     std::memcpy(line + kDateAt - 1, date_places, 8);
     line[kLetterAt] = binary ? 'B' : 'A';

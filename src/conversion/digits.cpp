@@ -36,10 +36,7 @@ std::size_t write_large(std::uint64_t value, char* out, std::size_t width, char 
     value /= 10;
   } while (value != 0);
   auto count = static_cast<std::size_t>(end - first);
-  if (width == 0) {
-    std::memcpy(out, first, count);
-    return count;
-  }
+  if (width == 0) width = count;
   if (count >= width) {
     std::memcpy(out, end - width, width);
   } else {

@@ -3,6 +3,7 @@
 // exponents are written here. A run or value of up to eight digits takes one word, inline.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -16,26 +17,11 @@ struct DigitRun {
 };
 
 // 10^0 to 10^19, every power of ten a 64-bit word holds.
-inline constexpr std::uint64_t kWholePowersOfTen[] = {1u,
-                                                      10u,
-                                                      100u,
-                                                      1000u,
-                                                      10000u,
-                                                      100000u,
-                                                      1000000u,
-                                                      10000000u,
-                                                      100000000u,
-                                                      1000000000u,
-                                                      10000000000u,
-                                                      100000000000u,
-                                                      1000000000000u,
-                                                      10000000000000u,
-                                                      100000000000000u,
-                                                      1000000000000000u,
-                                                      10000000000000000u,
-                                                      100000000000000000u,
-                                                      1000000000000000000u,
-                                                      10000000000000000000u};
+inline constexpr auto kWholePowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  for (std::size_t k = 0; k < powers.size(); ++k) powers[k] = k == 0 ? 1 : 10 * powers[k - 1];
+  return powers;
+}();
 
 namespace digit_words {
 

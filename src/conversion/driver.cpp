@@ -119,7 +119,7 @@ void convert_records(ChannelSet& channels, ListingWriter& writer) {
 void convert_index(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
                    IndexFindings* findings) {
   set_location(Location::open_index);
-  channels.open_channel(kIndexChannel, "VORNAK.IDX", "I", 128);
+  channels.open_channel(kIndexChannel, kIndexName, "I", 128);
   set_location(Location::open_listing);
   channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
   set_location(Location::title);

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
-#include <optional>
 
 #include "conversion/driver.h"
 #include "conversion/listing_writer.h"

@@ -242,8 +242,9 @@ bool holds_no_digit(std::string_view text) {
   return number.ender == kFull ? FieldEnd::full : take_separator(input, number.ender);
 }
 
-// An irregular record, for the diagnostic.
-void note_shape(const RecordShape& shape) {
+// Names what the record broke, and notes an irregular one for the diagnostic.
+[[gnu::always_inline]] inline void finish_shape(RecordShape& shape) {
+  shape.finish();
   if (shape.irregularity != Irregularity::none) [[unlikely]]
     note_irregular_record(shape.first_byte, irregularity_words(shape.irregularity));
 }
@@ -298,12 +299,10 @@ float read_number_field(ChannelSet& channels, int channel) {
     }
   } catch (const RunError&) {
     // A record the data's end cuts short may be the damage that made it short.
-    shape.finish();
-    note_shape(shape);
+    finish_shape(shape);
     throw;
   }
-  shape.finish();
-  note_shape(shape);
+  finish_shape(shape);
 }
 
 void read_index_record(ChannelSet& channels, int channel, IndexRecord& record) {

@@ -1,11 +1,8 @@
 #include "conversion/listing_writer.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "conversion/digits.h"
-#include "environment/errors.h"
 #include "environment/text_space.h"
 
 namespace vornak {
@@ -53,7 +50,7 @@ std::string_view ListingWriter::date_text() {
   put_date_part(text + 3, today.day, 2);
   text[5] = '-';
   put_date_part(text + 6, today.year, 4);
-  date_.assign(text, sizeof text);
+  date_.assign(std::string_view(text, sizeof text));
   return date_.view();
 }
 

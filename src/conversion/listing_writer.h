@@ -16,9 +16,6 @@
 
 namespace vornak {
 
-// The archive host's name that opens the title line, fixed when the program is built.
-inline constexpr std::string_view kTitleHostName = VORNAK_TITLE_HOST_NAME;
-
 // The type letter's column, and the type code that makes it B (every other code makes it A).
 inline constexpr int kTypeLetterColumn = 15;
 inline constexpr float kBinaryTypeCode = 8;
@@ -40,8 +37,9 @@ class ListingWriter {
   // A joined description may not reach this many characters (error 15).
   static constexpr std::size_t kJoinLimit = 32768;
 
+  // The archive host's name that opens the title line is fixed when the program is built.
   ListingWriter(ChannelSet& channels, int channel, Clock& clock,
-                std::string_view title_host_name = kTitleHostName);
+                std::string_view title_host_name = VORNAK_TITLE_HOST_NAME);
   ~ListingWriter();
   ListingWriter(const ListingWriter&) = delete;
   ListingWriter& operator=(const ListingWriter&) = delete;

@@ -63,13 +63,6 @@ struct BigNumber {
   }
 };
 
-// value x 2^shift, exact: only powers of two are applied and the result stays in range.
-constexpr long double scale_by_power_of_two(long double value, int shift) {
-  for (; shift >= 32; shift -= 32) value *= 4294967296.0L;
-  for (; shift > 0; --shift) value *= 2.0L;
-  return value;
-}
-
 constexpr long double round_to_64_bits(const BigNumber& n) {
   int shift = n.bit_length() - 64;
   if (shift <= 0) return static_cast<long double>(n.bits_from(0));
@@ -81,21 +74,23 @@ constexpr long double round_to_64_bits(const BigNumber& n) {
       ++shift;
     }
   }
-  return scale_by_power_of_two(static_cast<long double>(significand), shift);
+  // Scaled by 2^shift, exact: only powers of two are applied and the result stays in range.
+  auto value = static_cast<long double>(significand);
+  for (; shift >= 32; shift -= 32) value *= 4294967296.0L;
+  for (; shift > 0; --shift) value *= 2.0L;
+  return value;
 }
 
-constexpr std::array<long double, kMaxScale + 1> make_powers_of_ten() {
+constexpr auto kPowersOfTen = [] {
   std::array<long double, kMaxScale + 1> powers{};
   BigNumber n;
   n.limbs[0] = 1;
-  for (int k = 0; k <= kMaxScale; ++k) {
-    if (k > 0) n.multiply_by_ten();
-    powers[static_cast<std::size_t>(k)] = round_to_64_bits(n);
+  for (long double& power : powers) {
+    power = round_to_64_bits(n);
+    n.multiply_by_ten();
   }
   return powers;
-}
-
-constexpr std::array<long double, kMaxScale + 1> kPowersOfTen = make_powers_of_ten();
+}();
 static_assert(kPowersOfTen[27] == 1e27L, "10^27 is exact");
 
 // -------------------------------------------------------------------------------------------

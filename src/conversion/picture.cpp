@@ -1,14 +1,11 @@
 #include "conversion/picture.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <cstring>
 
 #include "conversion/number_text.h"
 #include "environment/byte_copy.h"
 #include "environment/errors.h"
-#include "environment/text_space.h"
 
 namespace vornak {
 namespace {
@@ -32,17 +29,14 @@ constexpr std::array<unsigned char, 256> kFieldKinds = [] {
   return kinds;
 }();
 
-unsigned char kind_of(char c) {
-  return kFieldKinds[static_cast<unsigned char>(c)];
-}
 bool is_numeric_field(char c) {
-  return kind_of(c) == kNumeric;
+  return kFieldKinds[static_cast<unsigned char>(c)] == kNumeric;
 }
 bool is_text_field(char c) {
-  return kind_of(c) == kTextField;
+  return kFieldKinds[static_cast<unsigned char>(c)] == kTextField;
 }
 bool is_field(char c) {
-  return kind_of(c) != kLiteral;
+  return kFieldKinds[static_cast<unsigned char>(c)] != kLiteral;
 }
 
 }  // namespace
@@ -196,19 +190,16 @@ std::string_view Picture::finish_piece() {
   return std::string_view(piece_.data(), piece_length_);
 }
 
-std::size_t Picture::take_numeric_field() {
-  if (is_text_field(copy_leading_text())) raise_error(errors::field_of_other_kind);
-  std::size_t digit_positions = numeric_digits_[position_];
-  position_ = numeric_end_[position_];
-  return digit_positions;
-}
-
 // Flattened: the number's digits, its field and its literal runs are worked out in one function,
 // where the calls between them cost more than their work (the number text where a field
 // overflows stays out of line).
 [[gnu::flatten]] std::string_view Picture::format_number(float value) {
   piece_length_ = 0;
-  put_field(value, take_numeric_field());
+  // Leading text, then the numeric field from the position on: error 13 for a text field first.
+  if (is_text_field(copy_leading_text())) raise_error(errors::field_of_other_kind);
+  const std::size_t digit_positions = numeric_digits_[position_];
+  position_ = numeric_end_[position_];
+  put_field(value, digit_positions);
   copy_trailing_text();
   return finish_piece();
 }

@@ -54,9 +54,6 @@ class Picture {
   void copy_trailing_text();
   // Puts `size` bytes of the literal text from `from` on into the piece.
   void put_literal(std::size_t from, std::size_t size);
-  // Leading text, then the numeric field from the position on (error 13 when a text field comes
-  // first); returns its digit positions, with the position after the field.
-  std::size_t take_numeric_field();
   void put_field(float value, std::size_t digit_positions);
   // "%" and the `length` bytes of a number text, its sign place left out when it is a blank.
   void put_overflow(const char* text, std::size_t length);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "environment/input_channel.h"
 #include "environment/line_ends.h"
 #include "environment/write_all.h"
 
@@ -16,7 +17,6 @@ namespace vornak {
 
 namespace {
 
-constexpr const char kDefaultIndexName[] = "VORNAK.IDX";
 constexpr std::size_t kRefusalsKept = 8;
 
 struct Refusal {
@@ -199,7 +199,7 @@ std::string fault_finding(const RunError& error) {
 }
 
 std::string noted_index_name() {
-  return printable(noted.index_name.empty() ? kDefaultIndexName : noted.index_name);
+  return printable(noted.index_name.empty() ? kIndexName : noted.index_name);
 }
 
 std::string with_thousands(std::uint64_t number) {

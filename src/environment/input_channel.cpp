@@ -37,7 +37,10 @@ bool InputChannel::load_block() {
     got = files_.read(handle_, block_.get(), block_size_);
     end_run_if_signalled();
   } while (got == -EINTR);
-  if (got < 0) fail(static_cast<int>(-got));
+  if (got < 0) {
+    note_system_refusal(static_cast<int>(-got), name_);
+    raise_error(error_for_errno(static_cast<int>(-got)));
+  }
   const auto done = static_cast<std::size_t>(got);
   // The data are the bytes before the first end mark; they end at a mark, or at the end of the
   // file.
@@ -50,16 +53,6 @@ bool InputChannel::load_block() {
   next_ = block_.get();
   data_end_ = next_ + size;
   return size > 0;
-}
-
-int InputChannel::read_byte_after_block() {
-  if (!load_block()) return kEndOfData;
-  return *next_++;
-}
-
-void InputChannel::fail(int err) {
-  note_system_refusal(err, name_);
-  raise_error(error_for_errno(err));
 }
 
 int InputChannel::close() {

@@ -14,6 +14,9 @@
 
 namespace vornak {
 
+// The one file the run reads through an input channel: the index, found in any case.
+inline constexpr const char kIndexName[] = "VORNAK.IDX";
+
 class InputChannel {
  public:
   static constexpr int kEndOfData = -1;
@@ -30,9 +33,9 @@ class InputChannel {
 
   // The next data byte (0 to 255), or kEndOfData, which stays once reached.
   int read_byte() {
-    if (next_ < data_end_) [[likely]]
+    if (next_ < data_end_ || load_block()) [[likely]]
       return *next_++;
-    return read_byte_after_block();
+    return kEndOfData;
   }
   // Gives back the byte read_byte last returned; allowed only right after a read_byte that
   // returned a byte, not kEndOfData.
@@ -58,10 +61,7 @@ class InputChannel {
   int close();
 
  private:
-  int read_byte_after_block();
   bool load_block();
-
-  [[noreturn]] void fail(int err);
 
   FileSystem& files_;
   int handle_;

@@ -1,6 +1,5 @@
 #include "environment/output_channel.h"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -34,7 +33,7 @@ OutputChannel::~OutputChannel() {
     std::memcpy(block_.get() + fill_, bytes.data(), part);
     publish_fill(block_size_);
     bytes.remove_prefix(part);
-    write_now();
+    flush();
   }
   std::memcpy(block_.get() + fill_, bytes.data(), bytes.size());
   publish_fill(fill_ + bytes.size());
@@ -61,7 +60,7 @@ void OutputChannel::fail(int err, std::size_t offset) {
 
 // An end signal makes a blocked write() return: the bytes it took are counted before the run
 // ends, so that the ending writes only those after them.
-void OutputChannel::write_now() {
+void OutputChannel::flush() {
   end_run_if_signalled();
   if (failed_) return;
   std::size_t done = 0;
@@ -75,9 +74,8 @@ void OutputChannel::write_now() {
     }
     end_run_if_signalled();
     if (wrote == -EINTR) continue;
-    if (wrote <= 0)
-      fail(wrote == 0 ? ENOSPC : static_cast<int>(-wrote),
-           done);  // nothing taken: the disk is full
+    // A write that takes nothing means a full disk.
+    if (wrote <= 0) fail(wrote == 0 ? ENOSPC : static_cast<int>(-wrote), done);
   }
   pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
   publish_fill(0);
@@ -87,11 +85,6 @@ void OutputChannel::write_now() {
 }
 
 void OutputChannel::advance_to_column(int n) {
-  static constexpr auto kBlanks = [] {
-    std::array<char, 256> blanks{};
-    blanks.fill(' ');
-    return blanks;
-  }();
   unsigned target = (n >= 1 && n <= 256) ? static_cast<unsigned>(n - 1) : 0;
   if (target < column_) write_line_end();
   write_text(std::string_view(kBlanks.data(), target - column_));

@@ -8,6 +8,7 @@
 // where they start and end in the block, and every other byte is an entry line's.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,12 @@ class OutputChannel {
     write_text(std::string_view("\r\n", 2));
     column_ = 0;
   }
+  // Blanks for padding, as many as a line can be padded with.
+  static constexpr std::array<char, 256> kBlanks = [] {
+    std::array<char, 256> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
   // Pads with blanks so that the next byte stands in 1-based column n; a line already past n is
   // ended first.
   void advance_to_column(int n);
@@ -78,14 +85,13 @@ class OutputChannel {
   }
 
   // Writes the gathered bytes to the file.
-  void flush() { write_now(); }
+  void flush();
   // Flushes and closes the file. Returns the first failure (number 0 for none), with the place
   // it is reported at; the channel is closed either way.
   RunError close();
 
  private:
   void write_through(std::string_view bytes);
-  void write_now();
   Location place_of(std::size_t offset) const;
   [[noreturn]] void fail(int err, std::size_t offset);
   void publish_fill(std::size_t fill) {

@@ -39,7 +39,6 @@ class Text {
     copy_bytes(bytes_.get(), bytes.data(), bytes.size());
     size_ = bytes.size();
   }
-  void assign(const char* data, std::size_t size) { assign(std::string_view(data, size)); }
   void reserve(std::size_t capacity) {
     if (capacity > capacity_) grow(capacity);
   }
@@ -47,7 +46,6 @@ class Text {
   std::string_view view() const { return std::string_view(bytes_.get(), size_); }
   const char* data() const { return bytes_.get(); }
   std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
 
   friend bool operator==(const Text& a, const Text& b) {
     return a.size_ == b.size_ && same_bytes(a.bytes_.get(), b.bytes_.get(), a.size_);

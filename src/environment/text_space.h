@@ -20,7 +20,6 @@ class TextSpace {
   void give(std::size_t size) { in_use_ -= size; }
 
   std::size_t in_use() const { return in_use_; }
-  std::size_t budget() const { return budget_; }
   // Less room, as when memory is short; the budget never grows past 64 KB.
   void set_budget(std::size_t budget) { budget_ = budget < kBudget ? budget : kBudget; }
 
