@@ -232,12 +232,14 @@ bool holds_no_digit(std::string_view text) {
   // the field normally, and so does a comma, with nothing more taken.
   const Field number = gather(input, buffer, EndsNumber{});
   // Before the separator, which may load the next block over the field's bytes.
-  const bool fault_was_pending = pending_numeric_fault() != 0;
   value = parse_single_before_zeros(number.view());
-  if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
+  // Zero and infinity of either sign, told by their bits: no comparison of floats, which must
+  // allow for NaN. An infinity is what a number too large reads as, its fault left pending; the
+  // diagnostic keeps the first place noted, so a later one in the record changes nothing.
+  const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(value) << 1;
+  if (magnitude == 0xFF000000u) [[unlikely]]
     number_too_large(input, number);
-  // A zero of either sign, told by its bits: no comparison of floats, which must allow for NaN.
-  const bool zero = (std::bit_cast<std::uint32_t>(value) << 1) == 0;
+  const bool zero = magnitude == 0;
   numberless = zero && number.size > 0 && holds_no_digit(number.view());
   return number.ender == kFull ? FieldEnd::full : take_separator(input, number.ender);
 }
