@@ -245,8 +245,8 @@ bool holds_no_digit(std::string_view text) {
 }
 
 // Names what the record broke, and notes an irregular one for the diagnostic.
-[[gnu::always_inline]] inline void finish_shape(RecordShape& shape) {
-  shape.finish();
+[[gnu::always_inline]] inline void finish_shape(RecordShape& shape, unsigned first_ends) {
+  shape.finish(first_ends);
   if (shape.irregularity != Irregularity::none) [[unlikely]]
     note_irregular_record(shape.first_byte, irregularity_words(shape.irregularity));
 }
@@ -278,6 +278,7 @@ float read_number_field(ChannelSet& channels, int channel) {
   InputChannel& input = channels.input(channel);
   shape.begin(input.bytes_taken() + 1);
   shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
+  unsigned first_ends = 0;  // the first seven ends or-ed together
   try {
     // One loop for the eight fields, in file order. The fields are named as members of any
     // record: the tables are constants, not made a record. Unrolled, each field's reader is
@@ -291,20 +292,24 @@ float read_number_field(ChannelSet& channels, int channel) {
 #pragma GCC unroll 8
     for (int place = 0; place < RecordShape::kFields; ++place) {
       bool noted = false;  // a quoted text with a line end, or a number text without a digit
+      FieldEnd end;
       if (kTexts[place] != nullptr) {
-        shape.ends[place] = read_text(input, record.*kTexts[place], noted);
+        end = read_text(input, record.*kTexts[place], noted);
         shape.line_end_quotes |= static_cast<std::uint8_t>(noted << place);
       } else {
-        shape.ends[place] = read_number(input, record.*kNumbers[place], noted);
+        end = read_number(input, record.*kNumbers[place], noted);
         shape.numberless_fields |= static_cast<std::uint8_t>(noted << place);
       }
+      shape.ends[place] = end;
+      if (place < RecordShape::kLastField) first_ends |= static_cast<unsigned>(end);
     }
   } catch (const RunError&) {
-    // A record the data's end cuts short may be the damage that made it short.
-    finish_shape(shape);
+    // A record the data's end cuts short may be the damage that made it short: its ends are
+    // looked at one by one.
+    finish_shape(shape, static_cast<unsigned>(FieldEnd::not_read));
     throw;
   }
-  finish_shape(shape);
+  finish_shape(shape, first_ends);
 }
 
 void read_index_record(ChannelSet& channels, int channel, IndexRecord& record) {
