@@ -129,9 +129,10 @@ long double parse_radix(const unsigned char* p, const unsigned char* end) {
 }
 
 // Every read stops at the byte after the text, which is no sign, digit, point or letter.
+// A sign is taken without a branch on whether there is one: numbers have one or not at random.
 long double parse_decimal(const unsigned char* p) {
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  const bool negative = *p == '-';
+  p += negative || *p == '+';
 
   // Past 18 digits, leading zeros included, the result is 0; up to 18, uint64 holds them exactly.
   DigitRun whole = read_digits_before_zeros(p);
@@ -150,8 +151,8 @@ long double parse_decimal(const unsigned char* p) {
   int scale = -fraction_digits;
   if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd') {
     ++p;
-    bool exponent_negative = false;
-    if (*p == '+' || *p == '-') exponent_negative = *p++ == '-';
+    const bool exponent_negative = *p == '-';
+    p += exponent_negative || *p == '+';
     // Leading zeros change nothing; past them, four digits are already too many.
     const unsigned char* digits_start = p;
     while (*p == '0') ++p;
