@@ -13,10 +13,11 @@ namespace {
 // A value whose first digit stands below 10^-36 fills a field as zero, without its sign.
 constexpr int kSmallestExponent = -36;
 
-// A field's whole part is copied as one piece of this many bytes, of which its digits (at most
-// 40: a single value is below 10^39, and rounding adds one) are the first; the digits' room and
-// the piece's have space for it.
-constexpr std::size_t kWholeDigitsCopy = 48;
+// A field's whole part is copied a word of eight digits at a time, the widths they were stored
+// at (a wider load over them would wait for the narrower stores): its digits (at most 40: a
+// single value is below 10^39, and rounding adds one) rounded up to whole words, which the
+// digits' room and the piece's have space for.
+constexpr std::size_t kWholeDigitsCopy = 40;
 static_assert(kWholeDigitsCopy <= kNumberDigitsCapacity);
 
 // Each picture character's kind, looked up once a character: the scans run per character of
@@ -180,7 +181,8 @@ void Picture::put_field(float value, std::size_t digit_positions) {
   piece_length_ += blanks;
   if (parts.negative) piece_[piece_length_++] = '-';
   static_assert(2 * kMaxLength + kWholeDigitsCopy <= kPieceCapacity);
-  std::memcpy(piece_.data() + piece_length_, digits, kWholeDigitsCopy);
+  for (std::size_t i = 0; i < whole_count; i += 8)
+    std::memcpy(piece_.data() + piece_length_ + i, digits + i, 8);
   piece_length_ += whole_count;
 }
 
