@@ -110,9 +110,11 @@ std::string_view ListingWriter::join_blank_and(const Text& description) {
   check_numeric_fault_at(Location::check_at_type_letter);
   out.write_text(binary ? "B" : "A");
   picture_.set_picture(kEntryPicture);
-  out.write_text(picture_.format_number(record.length));
-  out.write_text(picture_.format_number(record.date));
-  out.write_text(picture_.format_text(join_blank_and(record.description)));
+  // The pieces made in place in the listing's block, with no copy of each.
+  static_assert(Picture::kPieceCapacity <= OutputChannel::kSlack);
+  out.commit(picture_.format_number(record.length, out.room_data()));
+  out.commit(picture_.format_number(record.date, out.room_data()));
+  out.commit(picture_.format_text(join_blank_and(record.description), out.room_data()));
   out.write_line_end();
   check_numeric_fault_at(Location::check_after_entry);
 }

@@ -105,7 +105,7 @@ void Picture::take_picture(std::string_view picture) {
 void Picture::put_literal(std::size_t from, std::size_t size) {
   // The piece has room for a leading text, a field and a trailing text with a stretch after it.
   static_assert(3 * kMaxLength + kLiteralStretch <= kPieceCapacity);
-  char* to = piece_.data() + piece_length_;
+  char* to = piece_ + piece_length_;
   // A short run as one stretch of 16, the bytes past it counting for nothing.
   if (size <= kLiteralStretch)
     std::memcpy(to, literals_.data() + from, kLiteralStretch);
@@ -133,7 +133,7 @@ void Picture::copy_trailing_text() {
 void Picture::put_overflow(const char* text, std::size_t length) {
   piece_[piece_length_++] = '%';
   std::size_t skip = text[0] == ' ' ? 1 : 0;  // the sign place, when it is a blank
-  std::memcpy(piece_.data() + piece_length_, text + skip, length - skip);
+  std::memcpy(piece_ + piece_length_, text + skip, length - skip);
   piece_length_ += length - skip;
 }
 
@@ -177,25 +177,26 @@ void Picture::put_field(float value, std::size_t digit_positions) {
   std::size_t blanks = digit_positions - used;
   // The blanks in whole stretches, as the literal runs are copied; the piece has room past them.
   for (std::size_t i = 0; i < blanks; i += kLiteralStretch)
-    std::memset(piece_.data() + piece_length_ + i, ' ', kLiteralStretch);
+    std::memset(piece_ + piece_length_ + i, ' ', kLiteralStretch);
   piece_length_ += blanks;
   if (parts.negative) piece_[piece_length_++] = '-';
   static_assert(2 * kMaxLength + kWholeDigitsCopy <= kPieceCapacity);
   for (std::size_t i = 0; i < whole_count; i += 8)
-    std::memcpy(piece_.data() + piece_length_ + i, digits + i, 8);
+    std::memcpy(piece_ + piece_length_ + i, digits + i, 8);
   piece_length_ += whole_count;
 }
 
-std::string_view Picture::finish_piece() {
+std::size_t Picture::finish_piece() {
   text_space().recharge(piece_charge_, piece_length_);
   piece_charge_ = piece_length_;
-  return std::string_view(piece_.data(), piece_length_);
+  return piece_length_;
 }
 
 // Flattened: the number's digits, its field and its literal runs are worked out in one function,
 // where the calls between them cost more than their work (the number text where a field
 // overflows stays out of line).
-[[gnu::flatten]] std::string_view Picture::format_number(float value) {
+[[gnu::flatten]] std::size_t Picture::format_number(float value, char* out) {
+  piece_ = out;
   piece_length_ = 0;
   // Leading text, then the numeric field from the position on: error 13 for a text field first.
   if (is_text_field(copy_leading_text())) raise_error(errors::field_of_other_kind);
@@ -206,7 +207,8 @@ std::string_view Picture::finish_piece() {
   return finish_piece();
 }
 
-std::string_view Picture::format_text(std::string_view text) {
+std::size_t Picture::format_text(std::string_view text, char* out) {
+  piece_ = out;
   piece_length_ = 0;
   char field = copy_leading_text();
   if (is_numeric_field(field)) raise_error(errors::field_of_other_kind);
@@ -216,7 +218,7 @@ std::string_view Picture::format_text(std::string_view text) {
   std::size_t room = kTextPieceLimit - piece_length_;
   auto put = [&](std::string_view bytes) {
     std::size_t n = std::min(bytes.size(), room);
-    copy_bytes(piece_.data() + piece_length_, bytes.data(), n);
+    copy_bytes(piece_ + piece_length_, bytes.data(), n);
     piece_length_ += n;
     room -= n;
   };

@@ -13,7 +13,7 @@ OutputChannel::OutputChannel(FileSystem& files, int handle, std::size_t block_si
       handle_(handle),
       name_(std::move(name)),
       block_size_(block_size),
-      block_(std::make_unique_for_overwrite<char[]>(block_size)),
+      block_(std::make_unique_for_overwrite<char[]>(block_size + kSlack)),
       marks_(std::make_unique_for_overwrite<Mark[]>(marks_for(block_size))) {
   pending_.descriptor = files_.native_descriptor(handle_);
   pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
@@ -37,6 +37,14 @@ OutputChannel::~OutputChannel() {
   }
   std::memcpy(block_.get() + fill_, bytes.data(), bytes.size());
   publish_fill(fill_ + bytes.size());
+}
+
+// A piece made in place that runs past the block: taken out of the way of the block's write and
+// written through. Out of line, always: it comes once a block.
+[[gnu::noinline]] void OutputChannel::commit_through(std::size_t n) {
+  char made[kSlack];
+  std::memcpy(made, block_.get() + fill_, n);
+  write_through(std::string_view(made, n));
 }
 
 Location OutputChannel::place_of(std::size_t offset) const {
