@@ -145,20 +145,18 @@ Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
 
 // Skips blanks (and only blanks) and returns the field's first byte, which is left in the
 // channel; the data may not end first. The blanks are counted 16 at a time, with no branch on
-// whether there are any: a field has them or not at random. The 16 bytes are readable however
-// few are ready (the block has slack), so that the block's end is looked at only when it comes.
+// whether there are any: a field has them or not at random.
 [[gnu::always_inline]] inline int first_byte_of_field(InputChannel& channel) {
   for (;;) {
+    if (channel.at_end_of_data()) data_ended_before_field(channel);
     const std::uint8_t* ready = channel.ready_data();
-    const std::size_t size = channel.ready_size();
     // The first of the 16 bytes that is no blank, 16 when all are (a bit past them is set).
     const std::size_t blanks = __builtin_ctz(EndsAt<kBlank>::hits(ready) ^ 0x1FFFFu);
-    if (blanks < size && blanks < EndsAt<kBlank>::kStretch) [[likely]] {
+    if (blanks < channel.ready_size() && blanks < EndsAt<kBlank>::kStretch) [[likely]] {
       channel.skip_ready(blanks);
       return ready[blanks];
     }
-    channel.skip_ready(std::min(blanks, size));
-    if (channel.at_end_of_data()) data_ended_before_field(channel);
+    channel.skip_ready(std::min(blanks, channel.ready_size()));
   }
 }
 
