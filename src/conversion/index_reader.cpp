@@ -144,19 +144,11 @@ Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
 }
 
 // Skips blanks (and only blanks) and returns the field's first byte, which is left in the
-// channel; the data may not end first. The blanks are counted 16 at a time, with no branch on
-// whether there are any: a field has them or not at random.
-[[gnu::always_inline]] inline int first_byte_of_field(InputChannel& channel) {
-  for (;;) {
+// channel; the data may not end first.
+int first_byte_of_field(InputChannel& channel) {
+  for (;; channel.skip_ready(1)) {
     if (channel.at_end_of_data()) data_ended_before_field(channel);
-    const std::uint8_t* ready = channel.ready_data();
-    // The first of the 16 bytes that is no blank, 16 when all are (a bit past them is set).
-    const std::size_t blanks = __builtin_ctz(EndsAt<kBlank>::hits(ready) ^ 0x1FFFFu);
-    if (blanks < channel.ready_size() && blanks < EndsAt<kBlank>::kStretch) [[likely]] {
-      channel.skip_ready(blanks);
-      return ready[blanks];
-    }
-    channel.skip_ready(std::min(blanks, channel.ready_size()));
+    if (const int byte = *channel.ready_data(); byte != kBlank) return byte;
   }
 }
 
