@@ -207,7 +207,7 @@ std::size_t Picture::finish_piece() {
   return finish_piece();
 }
 
-std::size_t Picture::format_text(std::string_view text, char* out) {
+std::size_t Picture::format_text(std::string_view head, std::string_view text, char* out) {
   piece_ = out;
   piece_length_ = 0;
   char field = copy_leading_text();
@@ -222,22 +222,28 @@ std::size_t Picture::format_text(std::string_view text, char* out) {
     piece_length_ += n;
     room -= n;
   };
+  // The first `count` bytes of the item, the head's and then the text's.
+  const std::size_t item_size = head.size() + text.size();
+  auto put_item = [&](std::size_t count) {
+    put(head.substr(0, count));
+    put(text.substr(0, count - std::min(count, head.size())));
+  };
 
   if (field == '&') {
     ++position_;
-    put(text);
+    put_item(item_size);
   } else if (field == '!') {
     ++position_;
-    put(text.empty() ? std::string_view(" ") : text.substr(0, 1));
+    item_size == 0 ? put(" ") : put_item(1);
   } else {
     std::size_t close = position_ + 1;
     while (close < size && picture[close] == ' ') ++close;
     if (close >= size || picture[close] != '\\') raise_error(errors::value_out_of_range);
     std::size_t width = close - position_ + 1;
     position_ = close + 1;
-    std::string_view shown = text.substr(0, std::min(width, text.size()));
-    put(shown);
-    for (std::size_t pad = width - shown.size(); pad > 0 && room > 0; --pad, --room)
+    const std::size_t shown = std::min(width, item_size);
+    put_item(shown);
+    for (std::size_t pad = width - shown; pad > 0 && room > 0; --pad, --room)
       piece_[piece_length_++] = ' ';
   }
   copy_trailing_text();

@@ -42,10 +42,10 @@ class Picture {
   // Makes the piece for a number at `out` and returns its length. Error 13 when the picture
   // offers a text field first; error 5 when it has no field at all.
   std::size_t format_number(float value, char* out);
-  // Makes the piece for a text at `out` and returns its length. Error 13 when the picture offers
-  // a numeric field first; error 5 for a "\" field that is not closed by a "\" after blanks, or
-  // no field.
-  std::size_t format_text(std::string_view text, char* out);
+  // Makes the piece for a text item at `out` and returns its length: the item is `head` and then
+  // `text`, joined only where the piece shows them. Error 13 when the picture offers a numeric
+  // field first; error 5 for a "\" field that is not closed by a "\" after blanks, or no field.
+  std::size_t format_text(std::string_view head, std::string_view text, char* out);
 
  private:
   // Installs a picture unlike the last one and works out its tables. Out of line: it is called

@@ -27,7 +27,7 @@ class PictureTest : public ::testing::Test {
   // The pieces, made in a room of the size a piece may take.
   std::string number(float value) { return std::string(room, picture.format_number(value, room)); }
   std::string text(std::string_view item) {
-    return std::string(room, picture.format_text(item, room));
+    return std::string(room, picture.format_text({}, item, room));
   }
   Picture picture;
   char room[Picture::kPieceCapacity];
@@ -128,6 +128,25 @@ TEST_F(PictureTest, TextFields) {
   picture.set_picture("[\\  \\]");
   EXPECT_EQ(text("abcdef"), "[abcd]");
   EXPECT_EQ(text("ab"), "[ab  ]");
+}
+
+// An item given as a head and a text is shown as the two joined, in every field kind: cut at the
+// width inside either part, its first character the head's, or the text's when the head is empty.
+TEST_F(PictureTest, TextItemOfHeadAndText) {
+  const auto joined = [&](std::string_view head, std::string_view item) {
+    return std::string(room, picture.format_text(head, item, room));
+  };
+  std::string long_text(300, 'x');
+  picture.set_picture("&");
+  EXPECT_EQ(joined(" ", "abc"), " abc");
+  EXPECT_EQ(joined(" ", long_text), " " + std::string(254, 'x'));
+  picture.set_picture("[!]");
+  EXPECT_EQ(joined("h", "ello"), "[h]");
+  EXPECT_EQ(joined("", "ello"), "[e]");
+  picture.set_picture("[\\  \\]");
+  EXPECT_EQ(joined("ab", "cdef"), "[abcd]");
+  EXPECT_EQ(joined("abcdef", "gh"), "[abcd]");
+  EXPECT_EQ(joined(" ", "a"), "[ a  ]");
 }
 
 TEST_F(PictureTest, Errors) {
