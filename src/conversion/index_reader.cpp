@@ -98,6 +98,15 @@ using EndsNumber = EndsAt<kComma, kBlank, kCr, kLf>;
 // what they do).
 template <class Ends>
 Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
+  // The field whole in the block, as most are, told before the loop that gathers one.
+  const std::uint8_t* start = input.ready_data();
+  const std::size_t ready = std::min(input.ready_size(), kFieldBuffer);
+  if (const std::size_t length = ends.find(start, ready); length < ready) [[likely]] {
+    input.skip_ready(length + 1);
+    return {reinterpret_cast<const char*>(start), length, start[length]};
+  }
+  // Rare: a field that runs to the block's end, or fills the buffer. Its first bytes are looked
+  // at again in the loop.
   std::size_t size = 0;
   const auto gathered = [&](int ender) {
     std::memset(buffer.bytes + size, 0, kZerosAfterNumber);
@@ -112,19 +121,14 @@ Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
       buffer.bytes[size++] = static_cast<char>(byte);
       continue;
     }
-    const std::uint8_t* ready = input.ready_data();
-    const std::size_t taken = ends.find(ready, count);
-    if (taken < count && size == 0) {
-      input.skip_ready(taken + 1);
-      return {reinterpret_cast<const char*>(ready), taken, ready[taken]};
-    }
-    // Rare: a field that runs to the block's end, or fills the buffer.
-    std::memcpy(buffer.bytes + size, ready, taken);
+    const std::uint8_t* from = input.ready_data();
+    const std::size_t taken = ends.find(from, count);
+    std::memcpy(buffer.bytes + size, from, taken);
     size += taken;
     input.skip_ready(taken);
     if (taken < count) {
       input.skip_ready(1);
-      return gathered(ready[taken]);
+      return gathered(from[taken]);
     }
   }
 }
