@@ -61,11 +61,13 @@ struct EndsAt {
   // left out.
   static constexpr std::size_t kStretch = 16;
   static_assert(InputChannel::kSlack >= kStretch);
+  // The first stretch is looked at even when `count` is 0, with no test before it.
   static std::size_t find(const std::uint8_t* data, std::size_t count) {
-    for (std::size_t i = 0; i < count; i += kStretch) {
+    std::size_t i = 0;
+    do {
       if (unsigned found = hits(data + i); found != 0)
         return std::min(i + static_cast<std::size_t>(std::countr_zero(found)), count);
-    }
+    } while ((i += kStretch) < count);
     return count;
   }
 };
@@ -78,14 +80,15 @@ struct EndsQuoted : EndsAt<kQuote> {
     return byte == kQuote;
   }
   std::size_t find(const std::uint8_t* data, std::size_t count) {
-    for (std::size_t i = 0; i < count; i += kStretch) {
+    std::size_t i = 0;
+    do {
       const unsigned quotes = hits(data + i), line_ends = EndsAt<kCr, kLf>::hits(data + i);
       // Only the bytes before the quote, and within the count, are the text's.
       const std::size_t end =
           std::min(i + (quotes != 0 ? std::countr_zero(quotes) : kStretch), count);
       line_end = line_end || (line_ends != 0 && i + std::countr_zero(line_ends) < end);
       if (quotes != 0) return end;
-    }
+    } while ((i += kStretch) < count);
     return count;
   }
 };
@@ -249,7 +252,12 @@ bool holds_no_digit(std::string_view text) {
 }
 
 // Names what the record broke, and notes an irregular one for the diagnostic.
-[[gnu::always_inline]] inline void finish_shape(RecordShape& shape, unsigned first_ends) {
+// The notes of quoted texts with a line end and of numbers without a digit, a bit per field, come
+// with it.
+[[gnu::always_inline]] inline void finish_shape(RecordShape& shape, unsigned first_ends,
+                                                unsigned quotes, unsigned numberless) {
+  shape.line_end_quotes = static_cast<std::uint8_t>(quotes);
+  shape.numberless_fields = static_cast<std::uint8_t>(numberless);
   shape.finish(first_ends);
   if (shape.irregularity != Irregularity::none) [[unlikely]]
     note_irregular_record(shape.first_byte, irregularity_words(shape.irregularity));
@@ -282,7 +290,8 @@ float read_number_field(ChannelSet& channels, int channel) {
   InputChannel& input = channels.input(channel);
   shape.begin(input.bytes_taken() + 1);
   shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
-  unsigned first_ends = 0;  // the first seven ends or-ed together
+  unsigned first_ends = 0;              // the first seven ends or-ed together
+  unsigned quotes = 0, numberless = 0;  // the fields' notes as they come, given to the shape last
   try {
     // One loop for the eight fields, in file order. The fields are named as members of any
     // record: the tables are constants, not made a record. Unrolled, each field's reader is
@@ -299,10 +308,10 @@ float read_number_field(ChannelSet& channels, int channel) {
       FieldEnd end;
       if (kTexts[place] != nullptr) {
         end = read_text(input, record.*kTexts[place], noted);
-        shape.line_end_quotes |= static_cast<std::uint8_t>(noted << place);
+        quotes |= static_cast<unsigned>(noted) << place;
       } else {
         end = read_number(input, record.*kNumbers[place], noted);
-        shape.numberless_fields |= static_cast<std::uint8_t>(noted << place);
+        numberless |= static_cast<unsigned>(noted) << place;
       }
       shape.ends[place] = end;
       if (place < RecordShape::kLastField) first_ends |= static_cast<unsigned>(end);
@@ -310,10 +319,10 @@ float read_number_field(ChannelSet& channels, int channel) {
   } catch (const RunError&) {
     // A record the data's end cuts short may be the damage that made it short: its ends are
     // looked at one by one.
-    finish_shape(shape, static_cast<unsigned>(FieldEnd::not_read));
+    finish_shape(shape, static_cast<unsigned>(FieldEnd::not_read), quotes, numberless);
     throw;
   }
-  finish_shape(shape, first_ends);
+  finish_shape(shape, first_ends, quotes, numberless);
 }
 
 void read_index_record(ChannelSet& channels, int channel, IndexRecord& record) {

@@ -57,11 +57,9 @@ struct RecordShape {
   // How each field ended, as the readers go.
   FieldEnd ends[kFields];
 
-  // A record begins at the byte `byte`.
+  // A record begins at the byte `byte`, none of its fields read (the notes come with finish).
   void begin(std::uint64_t byte) {
     first_byte = byte;
-    numberless_fields = 0;
-    line_end_quotes = 0;
     std::memset(ends, static_cast<int>(FieldEnd::not_read), sizeof ends);
   }
   // Names what the record broke, from the fields read so far; says whether the next record
