@@ -102,7 +102,7 @@ void ListingWriter::charge_blank_and(const Text& description) {
   out.advance_to_column(kTypeLetterColumn);
   bool binary = record.type_code == kBinaryTypeCode;
   check_numeric_fault_at(Location::check_at_type_letter);
-  out.write_text(binary ? "B" : "A");
+  out.write_text(std::string_view(&"AB"[binary], 1));  // the letter picked with no branch
   picture_.set_picture(kEntryPicture);
   // The pieces made in place in the listing's block, with no copy of each.
   static_assert(Picture::kPieceCapacity <= OutputChannel::kSlack);
