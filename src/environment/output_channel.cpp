@@ -27,24 +27,18 @@ OutputChannel::~OutputChannel() {
 
 // A piece that does not fit: the block is filled up with its first bytes and written, as often
 // as it takes, and the rest starts the next block. Out of line, always: it comes once a block.
+// The piece may be one made in place, its first bytes already where they go and the rest in the
+// slack: moved, not copied.
 [[gnu::noinline]] void OutputChannel::write_through(std::string_view bytes) {
   while (bytes.size() > block_size_ - fill_) {
     std::size_t part = block_size_ - fill_;
-    std::memcpy(block_.get() + fill_, bytes.data(), part);
+    std::memmove(block_.get() + fill_, bytes.data(), part);
     publish_fill(block_size_);
     bytes.remove_prefix(part);
     flush();
   }
-  std::memcpy(block_.get() + fill_, bytes.data(), bytes.size());
+  std::memmove(block_.get() + fill_, bytes.data(), bytes.size());
   publish_fill(fill_ + bytes.size());
-}
-
-// A piece made in place that runs past the block: taken out of the way of the block's write and
-// written through. Out of line, always: it comes once a block.
-[[gnu::noinline]] void OutputChannel::commit_through(std::size_t n) {
-  char made[kSlack];
-  std::memcpy(made, block_.get() + fill_, n);
-  write_through(std::string_view(made, n));
 }
 
 Location OutputChannel::place_of(std::size_t offset) const {

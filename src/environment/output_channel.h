@@ -84,7 +84,7 @@ class OutputChannel {
     if (n <= room()) [[likely]]
       publish_fill(fill_ + n);
     else
-      commit_through(n);
+      write_through(std::string_view(room_data(), n));
   }
 
   // The bytes written from begin_piece to end_piece are one piece of the listing, reported at
@@ -106,7 +106,6 @@ class OutputChannel {
 
  private:
   void write_through(std::string_view bytes);
-  void commit_through(std::size_t n);
   Location place_of(std::size_t offset) const;
   [[noreturn]] void fail(int err, std::size_t offset);
   void publish_fill(std::size_t fill) {
