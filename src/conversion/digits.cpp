@@ -17,12 +17,9 @@ DigitRun read_long_run(const unsigned char* data, std::size_t size, std::size_t 
   while (run.count < size) {
     const unsigned char* at = data + run.count;
     std::size_t left = size - run.count;
-    std::uint64_t word =
-        readable - run.count >= 8 ? first_bytes(load(at), left) : load_part(at, left);
-    DigitRun more = digits_in(word);
-    run.value = run.value * kWholePowersOfTen[more.count] + more.value;
-    run.count += more.count;
-    if (more.count < 8) break;
+    if (!extend_run(run,
+                    readable - run.count >= 8 ? first_bytes(load(at), left) : load_part(at, left)))
+      break;
   }
   return run;
 }

@@ -81,6 +81,15 @@ inline void store(char* out, std::uint64_t word) {
   std::memcpy(out, &word, sizeof word);
 }
 
+// The run taken on by the digits of the next word; says whether all eight were digits, so that
+// the run may go on past it.
+inline bool extend_run(DigitRun& run, std::uint64_t word) {
+  const DigitRun more = digits_in(word);
+  run.value = run.value * kWholePowersOfTen[more.count] + more.value;
+  run.count += more.count;
+  return more.count == 8;
+}
+
 // Out of line: a run of eight digits or more is rare, and the first word's test stays small where
 // it is inlined.
 [[gnu::noinline]] DigitRun read_long_run(const unsigned char* data, std::size_t size,
@@ -107,10 +116,12 @@ inline DigitRun read_digits(const unsigned char* data, std::size_t size) {
   return read_digits(data, size, size);
 }
 // The same in a text followed by a byte that is no digit, which ends the run, and a word readable
-// past it (a word of zeros does both).
+// past it (a word of zeros does both): with no bounds to keep, a long run is read inline.
 inline DigitRun read_digits_before_zeros(const unsigned char* data) {
-  constexpr std::size_t kUnbounded = ~std::size_t{0};
-  return read_digits(data, kUnbounded, kUnbounded);
+  DigitRun run = digit_words::digits_in(digit_words::load(data));
+  for (bool all_digits = run.count == 8; all_digits;)
+    all_digits = digit_words::extend_run(run, digit_words::load(data + run.count));
+  return run;
 }
 
 // Writes `value` in `width` places, right-aligned, the places before its digits filled with

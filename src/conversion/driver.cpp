@@ -61,16 +61,18 @@ void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally&
                      &last.prefix, &last.name})
     text->reserve(256);
 
-  for (;;) {
-    set_location(Location::index_end_test);
-    if (index_at_end(channels, kIndexChannel)) break;
+  // The index's channel stays open while its records are read: it is looked up once, where its
+  // end is first looked for.
+  set_location(Location::index_end_test);
+  InputChannel& index = channels.input(kIndexChannel);
+  for (; !index.at_end_of_data(); set_location(Location::index_end_test)) {
     // Most records go straight from the index's block to the listing's; nothing there can fail.
     // Only a record that begins a line can be one of them.
     if (shape.at_line_start) {
       const LineEnds line_ends =
           findings != nullptr ? LineEnds::looked_for : LineEnds::not_looked_for;
-      if (std::size_t taken = take_common_records(
-              channels.input(kIndexChannel), channels.output(kListingChannel), last, line_ends)) {
+      if (std::size_t taken =
+              take_common_records(index, channels.output(kListingChannel), last, line_ends)) {
         tally.records += taken;
         tally.headings = last.changes;
         continue;

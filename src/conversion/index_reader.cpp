@@ -61,11 +61,13 @@ struct EndsAt {
   // left out.
   static constexpr std::size_t kStretch = 16;
   static_assert(InputChannel::kSlack >= kStretch);
+  // The first stretch is looked at even when `count` is 0, with no test before it.
   static std::size_t find(const std::uint8_t* data, std::size_t count) {
-    for (std::size_t i = 0; i < count; i += kStretch) {
+    std::size_t i = 0;
+    do {
       if (unsigned found = hits(data + i); found != 0)
         return std::min(i + static_cast<std::size_t>(std::countr_zero(found)), count);
-    }
+    } while ((i += kStretch) < count);
     return count;
   }
 };
@@ -78,14 +80,15 @@ struct EndsQuoted : EndsAt<kQuote> {
     return byte == kQuote;
   }
   std::size_t find(const std::uint8_t* data, std::size_t count) {
-    for (std::size_t i = 0; i < count; i += kStretch) {
+    std::size_t i = 0;
+    do {
       const unsigned quotes = hits(data + i), line_ends = EndsAt<kCr, kLf>::hits(data + i);
       // Only the bytes before the quote, and within the count, are the text's.
       const std::size_t end =
           std::min(i + (quotes != 0 ? std::countr_zero(quotes) : kStretch), count);
       line_end = line_end || (line_ends != 0 && i + std::countr_zero(line_ends) < end);
       if (quotes != 0) return end;
-    }
+    } while ((i += kStretch) < count);
     return count;
   }
 };
@@ -98,6 +101,15 @@ using EndsNumber = EndsAt<kComma, kBlank, kCr, kLf>;
 // what they do).
 template <class Ends>
 Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
+  // The field whole in the block, as most are, told before the loop that gathers one.
+  const std::uint8_t* start = input.ready_data();
+  const std::size_t ready = std::min(input.ready_size(), kFieldBuffer);
+  if (const std::size_t length = ends.find(start, ready); length < ready) [[likely]] {
+    input.skip_ready(length + 1);
+    return {reinterpret_cast<const char*>(start), length, start[length]};
+  }
+  // Rare: a field that runs to the block's end, or fills the buffer. Its first bytes are looked
+  // at again in the loop.
   std::size_t size = 0;
   const auto gathered = [&](int ender) {
     std::memset(buffer.bytes + size, 0, kZerosAfterNumber);
@@ -112,19 +124,14 @@ Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
       buffer.bytes[size++] = static_cast<char>(byte);
       continue;
     }
-    const std::uint8_t* ready = input.ready_data();
-    const std::size_t taken = ends.find(ready, count);
-    if (taken < count && size == 0) {
-      input.skip_ready(taken + 1);
-      return {reinterpret_cast<const char*>(ready), taken, ready[taken]};
-    }
-    // Rare: a field that runs to the block's end, or fills the buffer.
-    std::memcpy(buffer.bytes + size, ready, taken);
+    const std::uint8_t* from = input.ready_data();
+    const std::size_t taken = ends.find(from, count);
+    std::memcpy(buffer.bytes + size, from, taken);
     size += taken;
     input.skip_ready(taken);
     if (taken < count) {
       input.skip_ready(1);
-      return gathered(ready[taken]);
+      return gathered(from[taken]);
     }
   }
 }
@@ -232,19 +239,26 @@ bool holds_no_digit(std::string_view text) {
   // the field normally, and so does a comma, with nothing more taken.
   const Field number = gather(input, buffer, EndsNumber{});
   // Before the separator, which may load the next block over the field's bytes.
-  const bool fault_was_pending = pending_numeric_fault() != 0;
   value = parse_single_before_zeros(number.view());
-  if (!fault_was_pending && pending_numeric_fault() != 0) [[unlikely]]
+  // Zero and infinity of either sign, told by their bits: no comparison of floats, which must
+  // allow for NaN. An infinity is what a number too large reads as, its fault left pending; the
+  // diagnostic keeps the first place noted, so a later one in the record changes nothing.
+  const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(value) << 1;
+  if (magnitude == 0xFF000000u) [[unlikely]]
     number_too_large(input, number);
-  // A zero of either sign, told by its bits: no comparison of floats, which must allow for NaN.
-  const bool zero = (std::bit_cast<std::uint32_t>(value) << 1) == 0;
+  const bool zero = magnitude == 0;
   numberless = zero && number.size > 0 && holds_no_digit(number.view());
   return number.ender == kFull ? FieldEnd::full : take_separator(input, number.ender);
 }
 
 // Names what the record broke, and notes an irregular one for the diagnostic.
-[[gnu::always_inline]] inline void finish_shape(RecordShape& shape) {
-  shape.finish();
+// The notes of quoted texts with a line end and of numbers without a digit, a bit per field, come
+// with it.
+[[gnu::always_inline]] inline void finish_shape(RecordShape& shape, unsigned first_ends,
+                                                unsigned quotes, unsigned numberless) {
+  shape.line_end_quotes = static_cast<std::uint8_t>(quotes);
+  shape.numberless_fields = static_cast<std::uint8_t>(numberless);
+  shape.finish(first_ends);
   if (shape.irregularity != Irregularity::none) [[unlikely]]
     note_irregular_record(shape.first_byte, irregularity_words(shape.irregularity));
 }
@@ -276,6 +290,8 @@ float read_number_field(ChannelSet& channels, int channel) {
   InputChannel& input = channels.input(channel);
   shape.begin(input.bytes_taken() + 1);
   shape.irregularity = shape.at_line_start ? Irregularity::none : Irregularity::begins_inside_line;
+  unsigned first_ends = 0;              // the first seven ends or-ed together
+  unsigned quotes = 0, numberless = 0;  // the fields' notes as they come, given to the shape last
   try {
     // One loop for the eight fields, in file order. The fields are named as members of any
     // record: the tables are constants, not made a record. Unrolled, each field's reader is
@@ -289,20 +305,24 @@ float read_number_field(ChannelSet& channels, int channel) {
 #pragma GCC unroll 8
     for (int place = 0; place < RecordShape::kFields; ++place) {
       bool noted = false;  // a quoted text with a line end, or a number text without a digit
+      FieldEnd end;
       if (kTexts[place] != nullptr) {
-        shape.ends[place] = read_text(input, record.*kTexts[place], noted);
-        shape.line_end_quotes |= static_cast<std::uint8_t>(noted << place);
+        end = read_text(input, record.*kTexts[place], noted);
+        quotes |= static_cast<unsigned>(noted) << place;
       } else {
-        shape.ends[place] = read_number(input, record.*kNumbers[place], noted);
-        shape.numberless_fields |= static_cast<std::uint8_t>(noted << place);
+        end = read_number(input, record.*kNumbers[place], noted);
+        numberless |= static_cast<unsigned>(noted) << place;
       }
+      shape.ends[place] = end;
+      if (place < RecordShape::kLastField) first_ends |= static_cast<unsigned>(end);
     }
   } catch (const RunError&) {
-    // A record the data's end cuts short may be the damage that made it short.
-    finish_shape(shape);
+    // A record the data's end cuts short may be the damage that made it short: its ends are
+    // looked at one by one.
+    finish_shape(shape, static_cast<unsigned>(FieldEnd::not_read), quotes, numberless);
     throw;
   }
-  finish_shape(shape);
+  finish_shape(shape, first_ends, quotes, numberless);
 }
 
 void read_index_record(ChannelSet& channels, int channel, IndexRecord& record) {

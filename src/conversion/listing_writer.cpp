@@ -1,7 +1,5 @@
 #include "conversion/listing_writer.h"
 
-#include <algorithm>
-
 #include "conversion/digits.h"
 #include "environment/text_space.h"
 
@@ -89,14 +87,10 @@ void ListingWriter::write_directory_heading(const IndexRecord& record) {
                                   record.dir_name.view());
 }
 
-std::string_view ListingWriter::join_blank_and(const Text& description) {
+void ListingWriter::charge_blank_and(const Text& description) {
   if (1 + description.size() >= kJoinLimit) raise_error(errors::joined_text_too_long);
   text_space().recharge(joined_charge_, 1 + description.size());
   joined_charge_ = 1 + description.size();
-  joined_[0] = ' ';
-  const std::size_t kept = std::min(description.size(), joined_.size() - 1);
-  copy_bytes(joined_.data() + 1, description.data(), kept);
-  return std::string_view(joined_.data(), 1 + kept);
 }
 
 // Flattened: the line's pieces are made and written in one function, the copies and the number
@@ -108,11 +102,14 @@ std::string_view ListingWriter::join_blank_and(const Text& description) {
   out.advance_to_column(kTypeLetterColumn);
   bool binary = record.type_code == kBinaryTypeCode;
   check_numeric_fault_at(Location::check_at_type_letter);
-  out.write_text(binary ? "B" : "A");
+  out.write_text(std::string_view(&"AB"[binary], 1));  // the letter picked with no branch
   picture_.set_picture(kEntryPicture);
-  out.write_text(picture_.format_number(record.length));
-  out.write_text(picture_.format_number(record.date));
-  out.write_text(picture_.format_text(join_blank_and(record.description)));
+  // The pieces made in place in the listing's block, with no copy of each.
+  static_assert(Picture::kPieceCapacity <= OutputChannel::kSlack);
+  out.commit(picture_.format_number(record.length, out.room_data()));
+  out.commit(picture_.format_number(record.date, out.room_data()));
+  charge_blank_and(record.description);
+  out.commit(picture_.format_text(" ", record.description.view(), out.room_data()));
   out.write_line_end();
   check_numeric_fault_at(Location::check_after_entry);
 }

@@ -3,7 +3,6 @@
 // writer keeps no line of its own.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -56,8 +55,8 @@ class ListingWriter {
 
  private:
   // A blank and the description, as the entry line's text field takes them (error 15 when they
-  // reach kJoinLimit); charged to the text space in full, kept only as far as a piece shows them.
-  std::string_view join_blank_and(const Text& description);
+  // reach kJoinLimit): charged to the text space in full, and shown from where they lie.
+  void charge_blank_and(const Text& description);
 
   ChannelSet& channels_;
   int channel_;
@@ -65,8 +64,6 @@ class ListingWriter {
   std::string title_host_name_;
   Text date_;
   Picture picture_;
-  // The blank and the description's first bytes: no piece shows more.
-  std::array<char, Picture::kTextPieceLimit + 1> joined_;
   std::size_t joined_charge_ = 0;  // what the joined description holds of the text space
 };
 

@@ -128,10 +128,19 @@ long double parse_radix(const unsigned char* p, const unsigned char* end) {
                         : static_cast<long double>(value);
 }
 
+// A decimal number's value, as its text gives it: the mantissa, its sign and the power of ten
+// it is scaled by. A text that reads as 0 for want of a number gives a mantissa of 0.
+struct Decimal {
+  bool negative;
+  std::uint64_t mantissa;
+  int scale;
+};
+
 // Every read stops at the byte after the text, which is no sign, digit, point or letter.
-long double parse_decimal(const unsigned char* p) {
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
+// A sign is taken without a branch on whether there is one: numbers have one or not at random.
+Decimal parse_decimal(const unsigned char* p) {
+  const bool negative = *p == '-';
+  p += negative || *p == '+';
 
   // Past 18 digits, leading zeros included, the result is 0; up to 18, uint64 holds them exactly.
   DigitRun whole = read_digits_before_zeros(p);
@@ -142,33 +151,37 @@ long double parse_decimal(const unsigned char* p) {
     fraction = read_digits_before_zeros(p);
     p += fraction.count;
   }
+  constexpr Decimal kZero{false, 0, 0};
   std::size_t digits = whole.count + fraction.count;
-  if (digits == 0 || digits > kMaxDigits) return 0.0L;
+  if (digits == 0 || digits > kMaxDigits) return kZero;
   std::uint64_t mantissa = whole.value * kWholePowersOfTen[fraction.count] + fraction.value;
   int fraction_digits = static_cast<int>(fraction.count);
 
   int scale = -fraction_digits;
   if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd') {
     ++p;
-    bool exponent_negative = false;
-    if (*p == '+' || *p == '-') exponent_negative = *p++ == '-';
+    const bool exponent_negative = *p == '-';
+    p += exponent_negative || *p == '+';
     // Leading zeros change nothing; past them, four digits are already too many.
     const unsigned char* digits_start = p;
     while (*p == '0') ++p;
     DigitRun exponent = read_digits_before_zeros(p);
-    if (exponent.count == 0 && p == digits_start) return 0.0L;
-    if (exponent.count > 3 || exponent.value > kMaxExponent) return 0.0L;
+    if (exponent.count == 0 && p == digits_start) return kZero;
+    if (exponent.count > 3 || exponent.value > kMaxExponent) return kZero;
     int value = static_cast<int>(exponent.value);
     scale = (exponent_negative ? -value : value) - fraction_digits;
-    if (scale < -kMaxScale || scale > kMaxScale) return 0.0L;
+    if (scale < -kMaxScale || scale > kMaxScale) return kZero;
   }
+  return {negative, mantissa, scale};
+}
 
-  // At most 18 digits, below 2^63: converted as a signed word, without the fix-up an unsigned
-  // one needs for its top bit.
-  long double magnitude = static_cast<long double>(static_cast<std::int64_t>(mantissa));
-  if (scale > 0) magnitude *= kPowersOfTen[static_cast<std::size_t>(scale)];
-  if (scale < 0) magnitude /= kPowersOfTen[static_cast<std::size_t>(-scale)];
-  return negative ? -magnitude : magnitude;
+// At most 18 digits, below 2^63: converted as a signed word, without the fix-up an unsigned one
+// needs for its top bit.
+long double decimal_value(const Decimal& number) {
+  long double magnitude = static_cast<long double>(static_cast<std::int64_t>(number.mantissa));
+  if (number.scale > 0) magnitude *= kPowersOfTen[static_cast<std::size_t>(number.scale)];
+  if (number.scale < 0) magnitude /= kPowersOfTen[static_cast<std::size_t>(-number.scale)];
+  return number.negative ? -magnitude : magnitude;
 }
 
 }  // namespace
@@ -176,11 +189,18 @@ long double parse_decimal(const unsigned char* p) {
 long double parse_number_before_zeros(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   if (*p == '&') return parse_radix(p + 1, p + text.size());
-  return parse_decimal(p);
+  return decimal_value(parse_decimal(p));
 }
 
 float parse_single_before_zeros(std::string_view text) {
-  return round_to_single(parse_number_before_zeros(text));
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  if (*p == '&') return round_to_single(parse_radix(p + 1, p + text.size()));
+  const Decimal number = parse_decimal(p);
+  if (number.scale != 0) return round_to_single(decimal_value(number));
+  // A whole number is exact as the extended value, so that its one rounding to single precision
+  // is the word's own conversion, with no extended arithmetic; it is far from an overflow.
+  const float magnitude = static_cast<float>(static_cast<std::int64_t>(number.mantissa));
+  return number.negative ? -magnitude : magnitude;
 }
 
 float round_to_single(long double value) {

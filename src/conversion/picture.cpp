@@ -13,10 +13,11 @@ namespace {
 // A value whose first digit stands below 10^-36 fills a field as zero, without its sign.
 constexpr int kSmallestExponent = -36;
 
-// A field's whole part is copied as one piece of this many bytes, of which its digits (at most
-// 40: a single value is below 10^39, and rounding adds one) are the first; the digits' room and
-// the piece's have space for it.
-constexpr std::size_t kWholeDigitsCopy = 48;
+// A field's whole part is copied a word of eight digits at a time, the widths they were stored
+// at (a wider load over them would wait for the narrower stores): its digits (at most 40: a
+// single value is below 10^39, and rounding adds one) rounded up to whole words, which the
+// digits' room and the piece's have space for.
+constexpr std::size_t kWholeDigitsCopy = 40;
 static_assert(kWholeDigitsCopy <= kNumberDigitsCapacity);
 
 // Each picture character's kind, looked up once a character: the scans run per character of
@@ -104,7 +105,7 @@ void Picture::take_picture(std::string_view picture) {
 void Picture::put_literal(std::size_t from, std::size_t size) {
   // The piece has room for a leading text, a field and a trailing text with a stretch after it.
   static_assert(3 * kMaxLength + kLiteralStretch <= kPieceCapacity);
-  char* to = piece_.data() + piece_length_;
+  char* to = piece_ + piece_length_;
   // A short run as one stretch of 16, the bytes past it counting for nothing.
   if (size <= kLiteralStretch)
     std::memcpy(to, literals_.data() + from, kLiteralStretch);
@@ -132,7 +133,7 @@ void Picture::copy_trailing_text() {
 void Picture::put_overflow(const char* text, std::size_t length) {
   piece_[piece_length_++] = '%';
   std::size_t skip = text[0] == ' ' ? 1 : 0;  // the sign place, when it is a blank
-  std::memcpy(piece_.data() + piece_length_, text + skip, length - skip);
+  std::memcpy(piece_ + piece_length_, text + skip, length - skip);
   piece_length_ += length - skip;
 }
 
@@ -176,24 +177,26 @@ void Picture::put_field(float value, std::size_t digit_positions) {
   std::size_t blanks = digit_positions - used;
   // The blanks in whole stretches, as the literal runs are copied; the piece has room past them.
   for (std::size_t i = 0; i < blanks; i += kLiteralStretch)
-    std::memset(piece_.data() + piece_length_ + i, ' ', kLiteralStretch);
+    std::memset(piece_ + piece_length_ + i, ' ', kLiteralStretch);
   piece_length_ += blanks;
   if (parts.negative) piece_[piece_length_++] = '-';
   static_assert(2 * kMaxLength + kWholeDigitsCopy <= kPieceCapacity);
-  std::memcpy(piece_.data() + piece_length_, digits, kWholeDigitsCopy);
+  for (std::size_t i = 0; i < whole_count; i += 8)
+    std::memcpy(piece_ + piece_length_ + i, digits + i, 8);
   piece_length_ += whole_count;
 }
 
-std::string_view Picture::finish_piece() {
+std::size_t Picture::finish_piece() {
   text_space().recharge(piece_charge_, piece_length_);
   piece_charge_ = piece_length_;
-  return std::string_view(piece_.data(), piece_length_);
+  return piece_length_;
 }
 
 // Flattened: the number's digits, its field and its literal runs are worked out in one function,
 // where the calls between them cost more than their work (the number text where a field
 // overflows stays out of line).
-[[gnu::flatten]] std::string_view Picture::format_number(float value) {
+[[gnu::flatten]] std::size_t Picture::format_number(float value, char* out) {
+  piece_ = out;
   piece_length_ = 0;
   // Leading text, then the numeric field from the position on: error 13 for a text field first.
   if (is_text_field(copy_leading_text())) raise_error(errors::field_of_other_kind);
@@ -204,7 +207,8 @@ std::string_view Picture::finish_piece() {
   return finish_piece();
 }
 
-std::string_view Picture::format_text(std::string_view text) {
+std::size_t Picture::format_text(std::string_view head, std::string_view text, char* out) {
+  piece_ = out;
   piece_length_ = 0;
   char field = copy_leading_text();
   if (is_numeric_field(field)) raise_error(errors::field_of_other_kind);
@@ -214,26 +218,32 @@ std::string_view Picture::format_text(std::string_view text) {
   std::size_t room = kTextPieceLimit - piece_length_;
   auto put = [&](std::string_view bytes) {
     std::size_t n = std::min(bytes.size(), room);
-    copy_bytes(piece_.data() + piece_length_, bytes.data(), n);
+    copy_bytes(piece_ + piece_length_, bytes.data(), n);
     piece_length_ += n;
     room -= n;
+  };
+  // The first `count` bytes of the item, the head's and then the text's.
+  const std::size_t item_size = head.size() + text.size();
+  auto put_item = [&](std::size_t count) {
+    put(head.substr(0, count));
+    put(text.substr(0, count - std::min(count, head.size())));
   };
 
   if (field == '&') {
     ++position_;
-    put(text);
+    put_item(item_size);
   } else if (field == '!') {
     ++position_;
-    put(text.empty() ? std::string_view(" ") : text.substr(0, 1));
+    item_size == 0 ? put(" ") : put_item(1);
   } else {
     std::size_t close = position_ + 1;
     while (close < size && picture[close] == ' ') ++close;
     if (close >= size || picture[close] != '\\') raise_error(errors::value_out_of_range);
     std::size_t width = close - position_ + 1;
     position_ = close + 1;
-    std::string_view shown = text.substr(0, std::min(width, text.size()));
-    put(shown);
-    for (std::size_t pad = width - shown.size(); pad > 0 && room > 0; --pad, --room)
+    const std::size_t shown = std::min(width, item_size);
+    put_item(shown);
+    for (std::size_t pad = width - shown; pad > 0 && room > 0; --pad, --room)
       piece_[piece_length_++] = ' ';
   }
   copy_trailing_text();

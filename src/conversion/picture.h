@@ -33,18 +33,21 @@ class Picture {
   // Installs a copy of the picture and puts the position at its start. Error 5 at 256 characters
   // or more.
   void set_picture(std::string_view picture);
-  // One piece for a number, valid until the next call. Error 13 when the picture offers a text
-  // field first; error 5 when it has no field at all.
-  std::string_view format_number(float value);
-  // One piece for a text, valid until the next call. Error 13 when the picture offers a numeric
-  // field first; error 5 for a "\" field that is not closed by a "\" after blanks, or no field.
-  std::string_view format_text(std::string_view text);
-
- private:
-  // Leading text, the field, trailing text, with room to spare: neither literal run can reach
-  // the picture's 255 characters, nor a field or a text piece 255 more.
+  // A piece is made where its caller is to have it, at `out`, which has room for this many
+  // bytes: a leading text, the field and a trailing text, with room to spare (neither literal run
+  // can reach the picture's 255 characters, nor a field or a text piece 255 more). The bytes
+  // after the piece are written over as it is made.
   static constexpr std::size_t kPieceCapacity = 4 * 256;
 
+  // Makes the piece for a number at `out` and returns its length. Error 13 when the picture
+  // offers a text field first; error 5 when it has no field at all.
+  std::size_t format_number(float value, char* out);
+  // Makes the piece for a text item at `out` and returns its length: the item is `head` and then
+  // `text`, joined only where the piece shows them. Error 13 when the picture offers a numeric
+  // field first; error 5 for a "\" field that is not closed by a "\" after blanks, or no field.
+  std::size_t format_text(std::string_view head, std::string_view text, char* out);
+
+ private:
   // Installs a picture unlike the last one and works out its tables. Out of line: it is called
   // once for a listing's many lines.
   [[gnu::noinline]] void take_picture(std::string_view picture);
@@ -57,7 +60,7 @@ class Picture {
   void put_field(float value, std::size_t digit_positions);
   // "%" and the `length` bytes of a number text, its sign place left out when it is a blank.
   void put_overflow(const char* text, std::size_t length);
-  std::string_view finish_piece();
+  std::size_t finish_piece();
 
   Text picture_;
   bool has_field_ = false;
@@ -77,7 +80,7 @@ class Picture {
   std::array<std::uint8_t, kMaxLength + 1> leading_size_{};
   std::array<std::uint8_t, kMaxLength + 1> leading_field_{};
   std::array<std::uint8_t, kMaxLength + 1> trailing_end_{};
-  std::array<char, kPieceCapacity> piece_{};
+  char* piece_ = nullptr;  // where the piece being made begins
   std::size_t piece_length_ = 0;
   std::size_t piece_charge_ = 0;  // what the last piece holds of the text space
 };

@@ -8,7 +8,6 @@
 // reader notes what each record broke, where it already knows how each field ended.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -58,26 +57,22 @@ struct RecordShape {
   // How each field ended, as the readers go.
   FieldEnd ends[kFields];
 
-  // A record begins at the byte `byte`.
+  // A record begins at the byte `byte`, none of its fields read (the notes come with finish).
   void begin(std::uint64_t byte) {
     first_byte = byte;
-    numberless_fields = 0;
-    line_end_quotes = 0;
     std::memset(ends, static_cast<int>(FieldEnd::not_read), sizeof ends);
   }
   // Names what the record broke, from the fields read so far; says whether the next record
-  // begins a line. The regular record is told at once: seven commas, then a line end.
-  void finish() {
-    // The first seven ends as one word, the first lowest: all commas, a comma being 0.
-    static_assert(static_cast<int>(FieldEnd::comma) == 0 && sizeof ends == 8);
-    std::uint64_t word;
-    std::memcpy(&word, ends, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    const std::uint64_t commas = word & ~(std::uint64_t{0xFF} << (8 * kLastField));
+  // begins a line. `first_ends` is the first seven ends or-ed together, as the reader has them in
+  // hand (a comma being 0, it is 0 when all are commas): the regular record is told at once,
+  // seven commas, then a line end, without a load of the ends just stored a byte at a time. Any
+  // other value has the ends looked at one by one.
+  void finish(unsigned first_ends) {
+    static_assert(static_cast<int>(FieldEnd::comma) == 0);
     const FieldEnd last = ends[kLastField];
     at_line_start = last == FieldEnd::line_end || last == FieldEnd::data_end;
-    if (commas == 0 && at_line_start && line_end_quotes == 0 && irregularity == Irregularity::none)
-        [[likely]]
+    if (first_ends == 0 && at_line_start && line_end_quotes == 0 &&
+        irregularity == Irregularity::none) [[likely]]
       return;
     if (irregularity == Irregularity::none) irregularity = first_break();
   }

@@ -13,7 +13,7 @@ OutputChannel::OutputChannel(FileSystem& files, int handle, std::size_t block_si
       handle_(handle),
       name_(std::move(name)),
       block_size_(block_size),
-      block_(std::make_unique_for_overwrite<char[]>(block_size)),
+      block_(std::make_unique_for_overwrite<char[]>(block_size + kSlack)),
       marks_(std::make_unique_for_overwrite<Mark[]>(marks_for(block_size))) {
   pending_.descriptor = files_.native_descriptor(handle_);
   pending_.filling.data.store(block_.get(), std::memory_order_relaxed);
@@ -27,15 +27,17 @@ OutputChannel::~OutputChannel() {
 
 // A piece that does not fit: the block is filled up with its first bytes and written, as often
 // as it takes, and the rest starts the next block. Out of line, always: it comes once a block.
+// The piece may be one made in place, its first bytes already where they go and the rest in the
+// slack: moved, not copied.
 [[gnu::noinline]] void OutputChannel::write_through(std::string_view bytes) {
   while (bytes.size() > block_size_ - fill_) {
     std::size_t part = block_size_ - fill_;
-    std::memcpy(block_.get() + fill_, bytes.data(), part);
+    std::memmove(block_.get() + fill_, bytes.data(), part);
     publish_fill(block_size_);
     bytes.remove_prefix(part);
     flush();
   }
-  std::memcpy(block_.get() + fill_, bytes.data(), bytes.size());
+  std::memmove(block_.get() + fill_, bytes.data(), bytes.size());
   publish_fill(fill_ + bytes.size());
 }
 

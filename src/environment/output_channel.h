@@ -29,9 +29,14 @@ class OutputChannel {
   // No marked piece is shorter: a block holds at most block / kShortestMarkedPiece of them whole,
   // and one more at either end.
   static constexpr std::size_t kShortestMarkedPiece = 64;
-  // What a channel with blocks of `block_size` takes: its block and the room for its marks.
+  // Writable bytes after the block, so that a piece of up to this many bytes may be made in place
+  // at room_data() however little room is left (commit then carries its bytes past the block
+  // over to the next one).
+  static constexpr std::size_t kSlack = 1024;
+  // What a channel with blocks of `block_size` takes: its block and slack, and the room for its
+  // marks.
   static constexpr std::size_t memory_for(std::size_t block_size) {
-    return block_size + marks_for(block_size) * sizeof(Mark);
+    return block_size + kSlack + marks_for(block_size) * sizeof(Mark);
   }
 
   // `name` is the file's, for the diagnostic of a refusal.
@@ -71,6 +76,15 @@ class OutputChannel {
   void commit_line(std::size_t n) {
     column_ = 0;
     publish_fill(fill_ + n);
+  }
+  // So can pieces of a line, of up to kSlack bytes, even past room(): commit(n) counts the n
+  // bytes made at room_data() as written, as write_text would.
+  void commit(std::size_t n) {
+    column_ = static_cast<std::uint16_t>(column_ + n);
+    if (n <= room()) [[likely]]
+      publish_fill(fill_ + n);
+    else
+      write_through(std::string_view(room_data(), n));
   }
 
   // The bytes written from begin_piece to end_piece are one piece of the listing, reported at

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "environment/errors.h"
@@ -23,7 +24,13 @@ class PictureTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_error_state(); }
   void TearDown() override { text_space().set_budget(TextSpace::kBudget); }
+  // The pieces, made in a room of the size a piece may take.
+  std::string number(float value) { return std::string(room, picture.format_number(value, room)); }
+  std::string text(std::string_view item) {
+    return std::string(room, picture.format_text({}, item, room));
+  }
   Picture picture;
+  char room[Picture::kPieceCapacity];
 };
 
 struct NumericCase {
@@ -59,68 +66,87 @@ TEST_F(PictureTest, NumbersFillSevenPositions) {
   };
   for (const auto& c : cases) {
     picture.set_picture("#######");
-    EXPECT_EQ(picture.format_number(c.value), c.piece) << "value " << c.value;
+    EXPECT_EQ(number(c.value), c.piece) << "value " << c.value;
   }
 }
 
 TEST_F(PictureTest, ItemsTakeTheFieldsInTurnAndStartAgainAtTheEnd) {
   picture.set_picture(" ####### ####### &");
-  EXPECT_EQ(picture.format_number(12345), "   12345 ");
-  EXPECT_EQ(picture.format_number(10000000), "%10000000  ");  // overflow widens the field only
-  EXPECT_EQ(picture.format_text(" A sample"), " A sample");
-  EXPECT_EQ(picture.format_number(7), "       7 ");
+  EXPECT_EQ(number(12345), "   12345 ");
+  EXPECT_EQ(number(10000000), "%10000000  ");  // overflow widens the field only
+  EXPECT_EQ(text(" A sample"), " A sample");
+  EXPECT_EQ(number(7), "       7 ");
 
   picture.set_picture("Size: ### KB");
-  EXPECT_EQ(picture.format_number(42), "Size:  42 KB");
-  EXPECT_EQ(picture.format_number(-3), "Size:  -3 KB");
+  EXPECT_EQ(number(42), "Size:  42 KB");
+  EXPECT_EQ(number(-3), "Size:  -3 KB");
 
   // Literal runs longer than 16 bytes, the one that wraps with an escaped field character.
   picture.set_picture("leading run of _#_&s: ### and a trailing run then & end_");
-  EXPECT_EQ(picture.format_number(5), "leading run of #&s:   5 and a trailing run then ");
-  EXPECT_EQ(picture.format_text("x"), "x end");
-  EXPECT_EQ(picture.format_number(6), "_leading run of #&s:   6 and a trailing run then ");
+  EXPECT_EQ(number(5), "leading run of #&s:   5 and a trailing run then ");
+  EXPECT_EQ(text("x"), "x end");
+  EXPECT_EQ(number(6), "_leading run of #&s:   6 and a trailing run then ");
   picture.set_picture("& tail to the end of the picture: _");
-  EXPECT_EQ(picture.format_text("a"), "a tail to the end of the picture: ");
-  EXPECT_EQ(picture.format_text("b"), "_b tail to the end of the picture: ");
+  EXPECT_EQ(text("a"), "a tail to the end of the picture: ");
+  EXPECT_EQ(text("b"), "_b tail to the end of the picture: ");
   // The longest runs a picture of 255 characters has.
   picture.set_picture(std::string(254, 'a') + "#");
-  EXPECT_EQ(picture.format_number(1), std::string(254, 'a') + "1");
+  EXPECT_EQ(number(1), std::string(254, 'a') + "1");
   picture.set_picture("#" + std::string(254, 'b'));
-  EXPECT_EQ(picture.format_number(2), "2" + std::string(254, 'b'));
-  EXPECT_EQ(picture.format_number(3), "3" + std::string(254, 'b'));
+  EXPECT_EQ(number(2), "2" + std::string(254, 'b'));
+  EXPECT_EQ(number(3), "3" + std::string(254, 'b'));
 }
 
 TEST_F(PictureTest, UnderscoreMakesTheNextCharacterLiteral) {
   picture.set_picture("_###_!");
-  EXPECT_EQ(picture.format_number(7), "# 7");  // trailing text stops at "_"
+  EXPECT_EQ(number(7), "# 7");  // trailing text stops at "_"
   // The next leading text runs to the end of the picture and on from its start.
-  EXPECT_EQ(picture.format_number(8), "!# 8");
+  EXPECT_EQ(number(8), "!# 8");
   picture.set_picture("#_");
-  EXPECT_EQ(picture.format_number(1), "1");
-  EXPECT_EQ(picture.format_number(2), "_2");  // a last "_" stands for itself
+  EXPECT_EQ(number(1), "1");
+  EXPECT_EQ(number(2), "_2");  // a last "_" stands for itself
 }
 
 TEST_F(PictureTest, OtherNumericFieldCharactersBelongToTheField) {
   picture.set_picture("$#,###.##|");
-  EXPECT_EQ(picture.format_number(1234), "  1234|");
+  EXPECT_EQ(number(1234), "  1234|");
   picture.set_picture("+.");  // a field without digit positions
-  EXPECT_EQ(picture.format_number(1), "%1 ");
+  EXPECT_EQ(number(1), "%1 ");
 }
 
 TEST_F(PictureTest, TextFields) {
   std::string long_text(300, 'x');
   picture.set_picture("&");
-  EXPECT_EQ(picture.format_text(long_text), std::string(255, 'x'));
-  EXPECT_EQ(picture.format_text(""), "");
+  EXPECT_EQ(text(long_text), std::string(255, 'x'));
+  EXPECT_EQ(text(""), "");
   picture.set_picture("ab&<");
   // The leading text counts toward the 255; the trailing text follows the cut piece.
-  EXPECT_EQ(picture.format_text(long_text), "ab" + std::string(253, 'x') + "<");
+  EXPECT_EQ(text(long_text), "ab" + std::string(253, 'x') + "<");
   picture.set_picture("[!]");
-  EXPECT_EQ(picture.format_text("hello"), "[h]");
-  EXPECT_EQ(picture.format_text(""), "[ ]");
+  EXPECT_EQ(text("hello"), "[h]");
+  EXPECT_EQ(text(""), "[ ]");
   picture.set_picture("[\\  \\]");
-  EXPECT_EQ(picture.format_text("abcdef"), "[abcd]");
-  EXPECT_EQ(picture.format_text("ab"), "[ab  ]");
+  EXPECT_EQ(text("abcdef"), "[abcd]");
+  EXPECT_EQ(text("ab"), "[ab  ]");
+}
+
+// An item given as a head and a text is shown as the two joined, in every field kind: cut at the
+// width inside either part, its first character the head's, or the text's when the head is empty.
+TEST_F(PictureTest, TextItemOfHeadAndText) {
+  const auto joined = [&](std::string_view head, std::string_view item) {
+    return std::string(room, picture.format_text(head, item, room));
+  };
+  std::string long_text(300, 'x');
+  picture.set_picture("&");
+  EXPECT_EQ(joined(" ", "abc"), " abc");
+  EXPECT_EQ(joined(" ", long_text), " " + std::string(254, 'x'));
+  picture.set_picture("[!]");
+  EXPECT_EQ(joined("h", "ello"), "[h]");
+  EXPECT_EQ(joined("", "ello"), "[e]");
+  picture.set_picture("[\\  \\]");
+  EXPECT_EQ(joined("ab", "cdef"), "[abcd]");
+  EXPECT_EQ(joined("abcdef", "gh"), "[abcd]");
+  EXPECT_EQ(joined(" ", "a"), "[ a  ]");
 }
 
 TEST_F(PictureTest, Errors) {
@@ -128,25 +154,25 @@ TEST_F(PictureTest, Errors) {
   EXPECT_EQ(error_of([&] { picture.set_picture(std::string(255, '#')); }), 0);
 
   picture.set_picture("x & #");
-  EXPECT_EQ(error_of([&] { picture.format_number(1); }), 13);
+  EXPECT_EQ(error_of([&] { number(1); }), 13);
   picture.set_picture("x # &");
-  EXPECT_EQ(error_of([&] { picture.format_text("a"); }), 13);
+  EXPECT_EQ(error_of([&] { text("a"); }), 13);
   picture.set_picture("\\ x\\");
-  EXPECT_EQ(error_of([&] { picture.format_number(1); }), 13);  // the kind decides first
-  EXPECT_EQ(error_of([&] { picture.format_text("a"); }), 5);   // a "\" field not closed by "\"
+  EXPECT_EQ(error_of([&] { number(1); }), 13);  // the kind decides first
+  EXPECT_EQ(error_of([&] { text("a"); }), 5);   // a "\" field not closed by "\"
   picture.set_picture("\\  ");
-  EXPECT_EQ(error_of([&] { picture.format_text("a"); }), 5);
+  EXPECT_EQ(error_of([&] { text("a"); }), 5);
   picture.set_picture("no field _# _&");
-  EXPECT_EQ(error_of([&] { picture.format_number(1); }), 5);
-  EXPECT_EQ(error_of([&] { picture.format_text("a"); }), 5);
+  EXPECT_EQ(error_of([&] { number(1); }), 5);
+  EXPECT_EQ(error_of([&] { text("a"); }), 5);
 }
 
 TEST_F(PictureTest, PicturesAndPiecesTakeTextSpace) {
   picture.set_picture("&");
   text_space().set_budget(text_space().in_use() + 100);
-  EXPECT_EQ(error_of([&] { picture.format_text(std::string(100, 'a')); }), 0);
-  EXPECT_EQ(error_of([&] { picture.format_text(std::string(101, 'a')); }), 14);
-  picture.format_text("");  // the piece gives its room back
+  EXPECT_EQ(error_of([&] { text(std::string(100, 'a')); }), 0);
+  EXPECT_EQ(error_of([&] { text(std::string(101, 'a')); }), 14);
+  text("");  // the piece gives its room back
   // The copy of "&" already holds one byte of the room.
   EXPECT_EQ(error_of([&] { picture.set_picture(std::string(102, '&')); }), 14);
   EXPECT_EQ(error_of([&] { picture.set_picture(std::string(101, '&')); }), 0);

@@ -138,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                   6, "Error 6  at pgm-ctr: 230",
                   "VORNAK.IDX: line 2 (byte 26): 1E39 is too large for a single-precision "
                   "number (error 6 at 230)"},
+        // Of two numbers too large in a record, the first is the one named.
+        FaultCase{"NumberTooLargeTwiceInARecord",
+                  [](const ScratchDirectory& dir) { index_of(dir, "B,Y,F2,1E39,-4e40,8,1,d2\n"); },
+                  6, "Error 6  at pgm-ctr: 230",
+                  "VORNAK.IDX: line 1 (byte 8): 1E39 is too large for a single-precision "
+                  "number (error 6 at 230)"},
         // The number's place is the same whatever ended it: blanks, the data's end, or a field
         // that fills the buffer (its text shown whole).
         FaultCase{"NumberTooLargeBeforeBlanks",
