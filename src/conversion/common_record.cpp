@@ -214,18 +214,18 @@ struct TextQuotes {
 }
 
 // True when the `size` bytes at `a` and `b` are the same; `size` below 64, and 64 bytes readable
-// at each.
+// at each. Past 16 bytes, the last 16 are compared where they end, over some of the first ones.
 [[gnu::always_inline]] inline bool same_span(const std::uint8_t* a, const std::uint8_t* b,
                                              std::size_t size) {
-  std::uint64_t equal = 0;
-  for (int i = 0; i < (size <= 32 ? 2 : 4); ++i) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * i));
-    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i));
-    equal |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))}
-             << (16 * i);
-  }
-  const std::uint64_t wanted = (std::uint64_t{1} << size) - 1;
-  return (equal & wanted) == wanted;
+  auto equal = [&](std::size_t at) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+  };
+  constexpr unsigned kAll = 0xFFFF;
+  if (size <= 16) return ((equal(0) | (kAll << size)) & kAll) == kAll;
+  if (size <= 32) return (equal(0) & equal(size - 16)) == kAll;
+  return (equal(0) & equal(16) & equal(size - 32) & equal(size - 16)) == kAll;
 }
 
 // True when a CR or an LF stands among the bytes from `from` up to `end`, 16 or more apart.

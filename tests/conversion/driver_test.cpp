@@ -394,31 +394,37 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
 }
 
 // Directory pairs of every length the fast path compares as bytes (the prefix, the three bytes
-// "," and the name: up to 63), each taken twice, then with its last byte changed, then its first,
-// then as it was: a heading at each change and at no repeat.
-TEST_F(DriverTest, PairsOfEveryLengthAreComparedToTheirFirstAndLastByte) {
+// "," and the name: up to 63), each taken twice, then with one byte changed, then as it was: a
+// heading at each change and at no repeat, whichever byte changed (the compare reads the pair in
+// windows of 16 that may overlap), and whatever the bytes after the pair (each file its own name).
+TEST_F(DriverTest, PairsOfEveryLengthAreComparedAtEveryByteAndNoFurther) {
   for (std::size_t span = 4; span <= 63; ++span)
     for (std::size_t name : {std::size_t{0}, std::size_t{1}, (span - 3) / 2, span - 3}) {
       const std::string prefix(span - 3 - name, 'p'), same_name(name, 'n');
-      auto record = [](const std::string& p, const std::string& n) {
-        return "\"" + p + "\",\"" + n + "\",\"\",1,2,8,870415,\"d\"\r\n";
+      std::size_t file = 0;
+      auto record = [&](const std::string& p, const std::string& n) {
+        const char letter = static_cast<char>('A' + file++ % 26);
+        return "\"" + p + "\",\"" + n + "\",\"" + letter + "\",1,2,8,870415,\"d\"\r\n";
       };
-      std::string last_changed = prefix + same_name;
-      last_changed.back() = 'x';
-      std::string first_changed = prefix + same_name;
-      first_changed.front() = 'y';
-      const std::string a = record(prefix, same_name);
-      const std::string index =
-          a + a +
-          record(last_changed.substr(0, prefix.size()), last_changed.substr(prefix.size())) +
-          record(first_changed.substr(0, prefix.size()), first_changed.substr(prefix.size())) + a +
-          a;
+      std::string index = record(prefix, same_name) + record(prefix, same_name);
+      // The pair's bytes without the three between its texts, each changed in turn.
+      for (std::size_t at = 0; at < prefix.size() + name; ++at) {
+        std::string changed = prefix + same_name;
+        changed[at] = 'x';
+        index += record(changed.substr(0, prefix.size()), changed.substr(prefix.size()));
+        index += record(prefix, same_name);
+      }
       SCOPED_TRACE(index);
       std::size_t general = 0;
       Converted got = convert_with_fast_path(index, BlockSizes{}, general);
       Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
       EXPECT_EQ(got.error, want.error);
       EXPECT_EQ(got.listing, want.listing);
+      // The fast path takes all but the last record, which the data's end leaves to the readers,
+      // where the texts' quotes stand in its first window of 59 bytes.
+      if (span + 5 < 59) {
+        EXPECT_LE(general, 1u);
+      }
     }
 }
 
