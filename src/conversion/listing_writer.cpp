@@ -98,7 +98,9 @@ void ListingWriter::charge_blank_and(const Text& description) {
 [[gnu::flatten]] void ListingWriter::write_entry_line(const IndexRecord& record) {
   // The channel cannot close within a line: it is looked up once for all the line's pieces.
   OutputChannel& out = channels_.output(channel_);
-  out.write_text(record.file_name.view());
+  static_assert(Text::kStretch <= OutputChannel::kSlack);
+  record.file_name.copy_to(out.room_data());
+  out.commit(record.file_name.size());
   out.advance_to_column(kTypeLetterColumn);
   bool binary = record.type_code == kBinaryTypeCode;
   check_numeric_fault_at(Location::check_at_type_letter);

@@ -216,9 +216,13 @@ std::size_t Picture::format_text(std::string_view head, std::string_view text, c
   std::size_t size = picture_.size();
   // The leading text is shorter than the picture, so some room is always left.
   std::size_t room = kTextPieceLimit - piece_length_;
-  auto put = [&](std::string_view bytes) {
+  // The text's bytes, readable a stretch past their start, as one stretch when they are short.
+  auto put = [&](std::string_view bytes, bool readable = false) {
     std::size_t n = std::min(bytes.size(), room);
-    copy_bytes(piece_ + piece_length_, bytes.data(), n);
+    if (readable && n <= Text::kStretch)
+      std::memcpy(piece_ + piece_length_, bytes.data(), Text::kStretch);
+    else
+      copy_bytes(piece_ + piece_length_, bytes.data(), n);
     piece_length_ += n;
     room -= n;
   };
@@ -226,7 +230,7 @@ std::size_t Picture::format_text(std::string_view head, std::string_view text, c
   const std::size_t item_size = head.size() + text.size();
   auto put_item = [&](std::size_t count) {
     put(head.substr(0, count));
-    put(text.substr(0, count - std::min(count, head.size())));
+    put(text.substr(0, count - std::min(count, head.size())), true);
   };
 
   if (field == '&') {
