@@ -17,11 +17,9 @@ namespace vornak {
 
 class Text {
  public:
-  // The storage holds at least this many bytes, an empty text's too, so that a short text is
-  // copied in and out as one stretch of them, the bytes past it counting for nothing (a text
-  // moved from has none until it is assigned again).
-  static constexpr std::size_t kStretch = 64;
-  Text() { grow(kStretch); }
+  // The storage holds a stretch of kCopyStretch bytes at least, an empty text's too, so that the
+  // text may be copied out by copy_in_stretch (a text moved from has none until it is assigned).
+  Text() { grow(kCopyStretch); }
   explicit Text(std::string_view bytes) { assign(bytes); }
   Text(const Text& other) { assign(other.view()); }
   Text(Text&& other) noexcept { take_from(other); }
@@ -38,14 +36,12 @@ class Text {
   }
   ~Text() { text_space().give(size_); }
 
-  // `readable`: kStretch bytes may be read from bytes.data(), however few the bytes are.
-  void assign(std::string_view bytes, bool readable = false) {
+  // `in_stretch`: the bytes may be copied by copy_in_stretch, however few they are.
+  void assign(std::string_view bytes, bool in_stretch = false) {
     text_space().recharge(size_, bytes.size());
-    if (const std::size_t room = std::max(bytes.size(), kStretch); room > capacity_) grow(room);
-    if (readable && bytes.size() <= kStretch)
-      std::memcpy(bytes_.get(), bytes.data(), kStretch);
-    else
-      copy_bytes(bytes_.get(), bytes.data(), bytes.size());
+    if (const std::size_t room = std::max(bytes.size(), kCopyStretch); room > capacity_) grow(room);
+    in_stretch ? copy_in_stretch(bytes_.get(), bytes.data(), bytes.size())
+               : copy_bytes(bytes_.get(), bytes.data(), bytes.size());
     size_ = bytes.size();
   }
   void reserve(std::size_t capacity) {
@@ -55,13 +51,6 @@ class Text {
   std::string_view view() const { return std::string_view(bytes_.get(), size_); }
   const char* data() const { return bytes_.get(); }
   std::size_t size() const { return size_; }
-  // Copies the bytes to `out`, which has room for kStretch bytes or the text's if more.
-  void copy_to(char* out) const {
-    if (size_ <= kStretch)
-      std::memcpy(out, bytes_.get(), kStretch);
-    else
-      copy_bytes(out, bytes_.get(), size_);
-  }
 
   friend bool operator==(const Text& a, const Text& b) {
     return a.size_ == b.size_ && same_bytes(a.bytes_.get(), b.bytes_.get(), a.size_);

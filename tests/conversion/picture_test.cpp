@@ -29,7 +29,7 @@ class PictureTest : public ::testing::Test {
   std::string text(std::string_view item) { return joined({}, item); }
   // The item with a stretch of readable bytes after it, as a text's storage has.
   std::string joined(std::string_view head, std::string_view item) {
-    std::string padded = std::string(item) + std::string(Text::kStretch, '?');
+    std::string padded = std::string(item) + std::string(kCopyStretch, '?');
     return std::string(
         room, picture.format_text(head, std::string_view(padded.data(), item.size()), room));
   }
