@@ -209,8 +209,10 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
                byte == kQuote ? "the record ends inside a quoted text"
                               : "the record ends before the comma or line end of a text");
   holds_line_end_out = quoted.line_end;
-  // Before the separator, which may load the next block over the field's bytes.
-  field.assign(text.view());
+  // Before the separator, which may load the next block over the field's bytes; the block's
+  // slack and the buffer's size leave a stretch readable from the field's first byte.
+  static_assert(InputChannel::kSlack >= kCopyStretch && kFieldBuffer >= kCopyStretch);
+  field.assign(text.view(), true);
   // A full buffer takes nothing more: the following bytes begin the next field.
   return text.ender == kFull ? FieldEnd::full : take_separator(input, text.ender);
 }

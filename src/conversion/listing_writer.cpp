@@ -98,14 +98,15 @@ void ListingWriter::charge_blank_and(const Text& description) {
 [[gnu::flatten]] void ListingWriter::write_entry_line(const IndexRecord& record) {
   // The channel cannot close within a line: it is looked up once for all the line's pieces.
   OutputChannel& out = channels_.output(channel_);
-  out.write_text(record.file_name.view());
+  // The line's pieces made in place in the listing's block, with no copy of each.
+  static_assert(std::max(Picture::kPieceCapacity, kCopyStretch) <= OutputChannel::kSlack);
+  copy_in_stretch(out.room_data(), record.file_name.data(), record.file_name.size());
+  out.commit(record.file_name.size());
   out.advance_to_column(kTypeLetterColumn);
   bool binary = record.type_code == kBinaryTypeCode;
   check_numeric_fault_at(Location::check_at_type_letter);
   out.write_text(std::string_view(&"AB"[binary], 1));  // the letter picked with no branch
   picture_.set_picture(kEntryPicture);
-  // The pieces made in place in the listing's block, with no copy of each.
-  static_assert(Picture::kPieceCapacity <= OutputChannel::kSlack);
   out.commit(picture_.format_number(record.length, out.room_data()));
   out.commit(picture_.format_number(record.date, out.room_data()));
   charge_blank_and(record.description);

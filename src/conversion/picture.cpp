@@ -216,9 +216,11 @@ std::size_t Picture::format_text(std::string_view head, std::string_view text, c
   std::size_t size = picture_.size();
   // The leading text is shorter than the picture, so some room is always left.
   std::size_t room = kTextPieceLimit - piece_length_;
-  auto put = [&](std::string_view bytes) {
+  // The text's bytes copied by copy_in_stretch (`in_stretch`), which the piece has room for.
+  auto put = [&](std::string_view bytes, bool in_stretch = false) {
     std::size_t n = std::min(bytes.size(), room);
-    copy_bytes(piece_ + piece_length_, bytes.data(), n);
+    char* to = piece_ + piece_length_;
+    in_stretch ? copy_in_stretch(to, bytes.data(), n) : copy_bytes(to, bytes.data(), n);
     piece_length_ += n;
     room -= n;
   };
@@ -226,7 +228,7 @@ std::size_t Picture::format_text(std::string_view head, std::string_view text, c
   const std::size_t item_size = head.size() + text.size();
   auto put_item = [&](std::size_t count) {
     put(head.substr(0, count));
-    put(text.substr(0, count - std::min(count, head.size())));
+    put(text.substr(0, count - std::min(count, head.size())), true);
   };
 
   if (field == '&') {

@@ -46,6 +46,15 @@ inline void copy_bytes(void* destination, const void* source, std::size_t count)
   }
 }
 
+// A copy where this many bytes may be read at the source and written at the destination however
+// few are copied: a short count is copied as one fixed stretch, with no branch on its size; a
+// longer one is copied whole after it.
+inline constexpr std::size_t kCopyStretch = 64;
+inline void copy_in_stretch(void* destination, const void* source, std::size_t count) {
+  std::memcpy(destination, source, kCopyStretch);
+  if (count > kCopyStretch) copy_bytes(destination, source, count);
+}
+
 // The same for comparing, one word for each half.
 template <class Word>
 inline bool same_halves(const unsigned char* x, const unsigned char* y, std::size_t count) {

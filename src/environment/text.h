@@ -3,6 +3,7 @@
 // that is refilled record after record allocates only while it grows.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -16,7 +17,9 @@ namespace vornak {
 
 class Text {
  public:
-  Text() = default;
+  // The storage holds a stretch of kCopyStretch bytes at least, an empty text's too, so that the
+  // text may be copied out by copy_in_stretch (a text moved from has none until it is assigned).
+  Text() { grow(kCopyStretch); }
   explicit Text(std::string_view bytes) { assign(bytes); }
   Text(const Text& other) { assign(other.view()); }
   Text(Text&& other) noexcept { take_from(other); }
@@ -33,10 +36,12 @@ class Text {
   }
   ~Text() { text_space().give(size_); }
 
-  void assign(std::string_view bytes) {
+  // `in_stretch`: the bytes may be copied by copy_in_stretch, however few they are.
+  void assign(std::string_view bytes, bool in_stretch = false) {
     text_space().recharge(size_, bytes.size());
-    if (bytes.size() > capacity_) grow(bytes.size());
-    copy_bytes(bytes_.get(), bytes.data(), bytes.size());
+    if (const std::size_t room = std::max(bytes.size(), kCopyStretch); room > capacity_) grow(room);
+    in_stretch ? copy_in_stretch(bytes_.get(), bytes.data(), bytes.size())
+               : copy_bytes(bytes_.get(), bytes.data(), bytes.size());
     size_ = bytes.size();
   }
   void reserve(std::size_t capacity) {

@@ -26,8 +26,12 @@ class PictureTest : public ::testing::Test {
   void TearDown() override { text_space().set_budget(TextSpace::kBudget); }
   // The pieces, made in a room of the size a piece may take.
   std::string number(float value) { return std::string(room, picture.format_number(value, room)); }
-  std::string text(std::string_view item) {
-    return std::string(room, picture.format_text({}, item, room));
+  std::string text(std::string_view item) { return joined({}, item); }
+  // The item with a stretch of readable bytes after it, as a text's storage has.
+  std::string joined(std::string_view head, std::string_view item) {
+    std::string padded = std::string(item) + std::string(kCopyStretch, '?');
+    return std::string(
+        room, picture.format_text(head, std::string_view(padded.data(), item.size()), room));
   }
   Picture picture;
   char room[Picture::kPieceCapacity];
@@ -133,9 +137,6 @@ TEST_F(PictureTest, TextFields) {
 // An item given as a head and a text is shown as the two joined, in every field kind: cut at the
 // width inside either part, its first character the head's, or the text's when the head is empty.
 TEST_F(PictureTest, TextItemOfHeadAndText) {
-  const auto joined = [&](std::string_view head, std::string_view item) {
-    return std::string(room, picture.format_text(head, item, room));
-  };
   std::string long_text(300, 'x');
   picture.set_picture("&");
   EXPECT_EQ(joined(" ", "abc"), " abc");

@@ -52,6 +52,11 @@ TEST(TextTest, SmallCopiesOfEverySizeAreExact) {
     std::string target(150, '.');
     copy_bytes(target.data() + 3, source.data(), n);
     EXPECT_EQ(target, std::string(3, '.') + source.substr(0, n) + std::string(147 - n, '.')) << n;
+    // In a stretch: the bytes past the count are written over, and those within it are exact,
+    // on either side of the stretch's size.
+    std::string in_stretch(150 + kCopyStretch, '.');
+    copy_in_stretch(in_stretch.data() + 3, source.data(), n);
+    EXPECT_EQ(in_stretch.substr(0, 3 + n), std::string(3, '.') + source.substr(0, n)) << n;
   }
 }
 
