@@ -1,5 +1,7 @@
 #include "conversion/listing_writer.h"
 
+#include <algorithm>
+
 #include "conversion/digits.h"
 #include "environment/text_space.h"
 

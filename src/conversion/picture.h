@@ -44,8 +44,8 @@ class Picture {
   std::size_t format_number(float value, char* out);
   // Makes the piece for a text item at `out` and returns its length: the item is `head` and then
   // `text`, joined only where the piece shows them; `text` may be copied by copy_in_stretch (a
-  // text's storage may). Error 13 when the picture offers a numeric
-  // field first; error 5 for a "\" field that is not closed by a "\" after blanks, or no field.
+  // text's storage may). Error 13 when the picture offers a numeric field first; error 5 for a
+  // "\" field that is not closed by a "\" after blanks, or no field.
   std::size_t format_text(std::string_view head, std::string_view text, char* out);
 
  private:
