@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -133,14 +134,15 @@ int main(int argc, char** argv) {
   if (answered) return *answered;
   keep_standard_descriptors_open();
   if (!check) install_end_signal_handlers();
-  if (!pass_start_up_checks()) {
-    // The memory the run needs cannot be had, so neither can the screen's: the refusal goes out
-    // as a plain line on standard output (where the screen would be; not for the check, whose
-    // output is its findings) and on standard error, with nothing allocated.
+  // The memory the run needs cannot be had, so neither can the screen's: the refusal goes out as
+  // a plain line on standard output (where the screen would be; not for the check, whose output
+  // is its findings) and on standard error, with nothing allocated.
+  auto refuse = [check] {
     if (!check) write_pieces(STDOUT_FILENO, {kTooBigMessage, "\n"});
     write_pieces(STDERR_FILENO, {kProgramName, ": ", kTooBigMessage, "\n"});
     return kRefusedStatus;
-  }
+  };
+  if (!pass_start_up_checks()) return refuse();
   PosixFileSystem files;
   if (check) {
     // The check alone: no screen, no key, no listing; the findings on standard output.
@@ -148,7 +150,14 @@ int main(int argc, char** argv) {
     return check_index(files, clock, [](std::string_view text) { write_all(STDOUT_FILENO, text); });
   }
 
-  auto terminal = open_process_terminal();
+  // The terminal's adapter takes less than the check found room for a moment ago; were it gone,
+  // the run is refused as at the check, before anything is drawn or opened.
+  std::unique_ptr<Terminal> terminal;
+  try {
+    terminal = open_process_terminal();
+  } catch (const std::bad_alloc&) {
+    return refuse();
+  }
   Console console(*terminal);
   ChannelSet channels(files);
   std::optional<RunError> ended_by;

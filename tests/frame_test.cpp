@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/memory_file_system.h"
+#include "support/open_channel.h"
 #include "support/quiet_terminal.h"
 #include "support/run_error.h"
 #include "support/screen_text.h"
@@ -19,16 +20,10 @@ extern "C" const char* __asan_default_options() {
 namespace vornak {
 namespace {
 
-using testing::error_of;
+using testing::is_open;
 using testing::MemoryFileSystem;
 using testing::QuietTerminal;
 using testing::row_text;
-
-// A channel is open when it can be had for reading or for writing.
-bool is_open(ChannelSet& channels, int number) {
-  return error_of([&] { channels.input(number); }) == 0 ||
-         error_of([&] { channels.output(number); }) == 0;
-}
 
 class FrameTest : public ::testing::Test {
  protected:

@@ -25,11 +25,13 @@ inline constexpr auto kWholePowersOfTen = [] {
 
 namespace digit_words {
 
-// Eight bytes as one word, the first byte lowest, on any byte order.
+// A word's first byte is its lowest, as on x86-64, the one machine the program is built for.
+static_assert(std::endian::native == std::endian::little);
+
+// Eight bytes as one word.
 inline std::uint64_t load(const unsigned char* data) {
   std::uint64_t word;
   std::memcpy(&word, data, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
 }
 
@@ -75,9 +77,8 @@ inline std::uint64_t first_bytes(std::uint64_t word, std::size_t size) {
   return size >= 8 ? word : word & ((std::uint64_t{1} << (8 * size)) - 1);
 }
 
-// Stores the eight bytes of a word, the first byte lowest.
+// Stores the eight bytes of a word.
 inline void store(char* out, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   std::memcpy(out, &word, sizeof word);
 }
 
@@ -139,7 +140,6 @@ inline std::size_t write_digits(std::uint64_t value, char* out, std::size_t widt
       std::uint64_t text = digits.text >> (8 * (8 - width));
       std::uint64_t filled = (std::uint64_t{1} << (8 * (width - count))) - 1;
       text = (text & ~filled) | (0x0101010101010101u * static_cast<unsigned char>(fill) & filled);
-      if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
       char bytes[8];
       std::memcpy(bytes, &text, sizeof bytes);
       // Two overlapping stores of four, or single bytes: no call for a copy of a few bytes.

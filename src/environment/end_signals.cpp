@@ -14,7 +14,8 @@ namespace {
 std::atomic<const PendingOutput*> published_output{nullptr};
 std::atomic<const TerminalRestore*> terminal{nullptr};
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// (SIGXCPU is the CPU-time limit running out: the run ends as it would by any other request.)
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU};
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 // A signal the caller ignores (nohup, a background job) stays ignored: every end signal not
@@ -73,6 +74,9 @@ void install_end_signal_handlers() {
     if (!ignored(signal_number)) sigaction(signal_number, &ending, nullptr);
   // A closed output pipe shows as a failed write, not as an end without the listing's flush.
   signal(SIGPIPE, SIG_IGN);
+  // Past a limit on the file's size (ulimit -f) a write fails with EFBIG, reported as a full disk
+  // is, where the default action would end the program with the listing's block unwritten.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void end_run_by_signal() {

@@ -162,9 +162,11 @@ INSTANTIATE_TEST_SUITE_P(Robustness, EndSignalTest,
                          ::testing::Values(SignalCase{"Interrupt", SIGINT, false},
                                            SignalCase{"Terminate", SIGTERM, false},
                                            SignalCase{"HangUp", SIGHUP, false},
+                                           SignalCase{"CpuTimeLimit", SIGXCPU, false},
                                            SignalCase{"InterruptOnATerminal", SIGINT, true},
                                            SignalCase{"TerminateOnATerminal", SIGTERM, true},
-                                           SignalCase{"HangUpOnATerminal", SIGHUP, true}),
+                                           SignalCase{"HangUpOnATerminal", SIGHUP, true},
+                                           SignalCase{"CpuTimeLimitOnATerminal", SIGXCPU, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // The listing on a pipe whose reader takes its bytes slowly, and a terminating signal at some
@@ -408,6 +410,35 @@ TEST(NearlyFullDiskTest, ListingKeepsEveryByteThatFitAndEndsWith61) {
   EXPECT_NE(screen_of(dir.path()).find("Error 61  at pgm-ctr: "), std::string::npos);
   std::string listing = read_file(listing_dir / "VORNAK.LST");
   EXPECT_EQ(listing.size(), free_bytes);
+  EXPECT_TRUE(after_title(*complete.listing).starts_with(after_title(listing)));
+}
+
+// A limit on the size of the files the program writes (ulimit -f) is a full disk to it: the
+// listing keeps every byte under the limit and the run ends with 61, reported, not killed by the
+// limit's signal. (The signal's action is the default one here, as in a shell.)
+TEST(FileSizeLimitTest, ListingKeepsEveryByteUnderTheLimitAndEndsWith61) {
+  constexpr std::size_t kLimit = 100000;
+  ScratchDirectory source, dir;
+  write_file(source / "VORNAK.IDX", made_up_index(20000));
+  RunResult complete = run_program_in(source);
+  ASSERT_EQ(complete.exit_status, 0);
+  ASSERT_GT(complete.listing->size(), kLimit);
+  write_file(dir / "VORNAK.IDX", made_up_index(20000));
+
+  sighandler_t previous = signal(SIGXFSZ, SIG_DFL);
+  ChildSetup setup;
+  setup.dir = dir.path();
+  setup.wrapper = {"/usr/bin/prlimit", "--fsize=" + std::to_string(kLimit), "--"};
+  ChildEnd end = ChildProcess(spawn_program(setup)).wait_for_end(60s);
+  signal(SIGXFSZ, previous);
+
+  EXPECT_TRUE(end.exited(61)) << "status " << end.status;
+  EXPECT_NE(screen_of(dir.path()).find("Error 61  at pgm-ctr: "), std::string::npos);
+  EXPECT_NE(read_file(dir / "screen.err").find("VORNAK.LST: File too large (error 61 at "),
+            std::string::npos)
+      << read_file(dir / "screen.err");
+  std::string listing = read_file(dir / "VORNAK.LST");
+  EXPECT_EQ(listing.size(), kLimit);
   EXPECT_TRUE(after_title(*complete.listing).starts_with(after_title(listing)));
 }
 

@@ -10,19 +10,15 @@
 #include "environment/errors.h"
 #include "environment/text_space.h"
 #include "support/memory_file_system.h"
+#include "support/open_channel.h"
 #include "support/run_error.h"
 
 namespace vornak {
 namespace {
 
 using testing::error_of;
+using testing::is_open;
 using testing::MemoryFileSystem;
-
-// A channel is open when it can be had for reading or for writing.
-bool is_open(ChannelSet& channels, int number) {
-  return error_of([&] { channels.input(number); }) == 0 ||
-         error_of([&] { channels.output(number); }) == 0;
-}
 
 std::string read_all(InputChannel& channel) {
   std::string bytes;
