@@ -159,11 +159,10 @@ int first_byte_of_field(InputChannel& channel) {
   }
 }
 
-// Takes what belongs to the separator after the byte that ended a field and leaves the channel
-// at the next field's first byte; says what the separator was. The end of the data anywhere here
-// just completes the field.
-[[gnu::always_inline]] inline FieldEnd take_separator(InputChannel& channel, int ender) {
-  int byte = ender == kQuote ? channel.read_byte() : ender;
+// Takes what belongs to the separator from `byte` on, the byte that ended a field (the one after
+// the closing quote of a quoted text), and leaves the channel at the next field's first byte;
+// says what the separator was. The end of the data anywhere here just completes the field.
+[[gnu::always_inline]] inline FieldEnd take_separator(InputChannel& channel, int byte) {
   if (byte == kComma) return FieldEnd::comma;  // the most frequent, told first
   while (byte == kBlank || byte == kTab) byte = channel.read_byte();
   switch (byte) {
@@ -214,7 +213,8 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   static_assert(InputChannel::kSlack >= kCopyStretch && kFieldBuffer >= kCopyStretch);
   field.assign(text.view(), true);
   // A full buffer takes nothing more: the following bytes begin the next field.
-  return text.ender == kFull ? FieldEnd::full : take_separator(input, text.ender);
+  if (text.ender == kFull) return FieldEnd::full;
+  return take_separator(input, text.ender == kQuote ? input.read_byte() : text.ender);
 }
 
 // Notes the place and text of a number too large for single precision, for the diagnostic,
