@@ -56,9 +56,9 @@ struct EndsAt {
      ...);
     return static_cast<unsigned>(_mm_movemask_epi8(found));
   }
-  // The first of the `count` bytes at `data` that ends the field, or `count`, 16 at a time: 16
-  // bytes past them must be readable (the channel's block has slack); the hits past `count` are
-  // left out.
+  // The first of the `count` bytes at `data` that ends the field, 16 at a time, or with none
+  // among them `count` or more (a hit in the stretch past them, which the caller tells by its
+  // count): 16 bytes past them must be readable (the channel's block has slack).
   static constexpr std::size_t kStretch = 16;
   static_assert(InputChannel::kSlack >= kStretch);
   // The first stretch is looked at even when `count` is 0, with no test before it.
@@ -66,7 +66,7 @@ struct EndsAt {
     std::size_t i = 0;
     do {
       if (unsigned found = hits(data + i); found != 0)
-        return std::min(i + static_cast<std::size_t>(std::countr_zero(found)), count);
+        return i + static_cast<std::size_t>(std::countr_zero(found));
     } while ((i += kStretch) < count);
     return count;
   }
@@ -125,7 +125,7 @@ Field gather(InputChannel& input, FieldBuffer& buffer, Ends&& ends) {
       continue;
     }
     const std::uint8_t* from = input.ready_data();
-    const std::size_t taken = ends.find(from, count);
+    const std::size_t taken = std::min(ends.find(from, count), count);
     std::memcpy(buffer.bytes + size, from, taken);
     size += taken;
     input.skip_ready(taken);
@@ -159,11 +159,10 @@ int first_byte_of_field(InputChannel& channel) {
   }
 }
 
-// Takes what belongs to the separator after the byte that ended a field and leaves the channel
-// at the next field's first byte; says what the separator was. The end of the data anywhere here
-// just completes the field.
-[[gnu::always_inline]] inline FieldEnd take_separator(InputChannel& channel, int ender) {
-  int byte = ender == kQuote ? channel.read_byte() : ender;
+// Takes what belongs to the separator from `byte` on, the byte that ended a field (the one after
+// the closing quote of a quoted text), and leaves the channel at the next field's first byte;
+// says what the separator was. The end of the data anywhere here just completes the field.
+[[gnu::always_inline]] inline FieldEnd take_separator(InputChannel& channel, int byte) {
   if (byte == kComma) return FieldEnd::comma;  // the most frequent, told first
   while (byte == kBlank || byte == kTab) byte = channel.read_byte();
   switch (byte) {
@@ -214,7 +213,8 @@ FieldEnd read_text(InputChannel& input, Text& field, bool& holds_line_end_out) {
   static_assert(InputChannel::kSlack >= kCopyStretch && kFieldBuffer >= kCopyStretch);
   field.assign(text.view(), true);
   // A full buffer takes nothing more: the following bytes begin the next field.
-  return text.ender == kFull ? FieldEnd::full : take_separator(input, text.ender);
+  if (text.ender == kFull) return FieldEnd::full;
+  return take_separator(input, text.ender == kQuote ? input.read_byte() : text.ender);
 }
 
 // Notes the place and text of a number too large for single precision, for the diagnostic,
