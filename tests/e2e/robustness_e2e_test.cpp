@@ -418,12 +418,12 @@ TEST(NearlyFullDiskTest, ListingKeepsEveryByteThatFitAndEndsWith61) {
 // limit's signal. (The signal's action is the default one here, as in a shell.)
 TEST(FileSizeLimitTest, ListingKeepsEveryByteUnderTheLimitAndEndsWith61) {
   constexpr std::size_t kLimit = 100000;
-  ScratchDirectory source, dir;
-  write_file(source / "VORNAK.IDX", made_up_index(20000));
-  RunResult complete = run_program_in(source);
-  ASSERT_EQ(complete.exit_status, 0);
-  ASSERT_GT(complete.listing->size(), kLimit);
-  write_file(dir / "VORNAK.IDX", made_up_index(20000));
+  const std::string index = made_up_index(20000);
+  const std::optional<std::string> complete = complete_listing_of(index);
+  ASSERT_TRUE(complete.has_value());
+  ASSERT_GT(complete->size(), kLimit);
+  ScratchDirectory dir;
+  write_file(dir / "VORNAK.IDX", index);
 
   sighandler_t previous = signal(SIGXFSZ, SIG_DFL);
   ChildSetup setup;
@@ -439,7 +439,7 @@ TEST(FileSizeLimitTest, ListingKeepsEveryByteUnderTheLimitAndEndsWith61) {
       << read_file(dir / "screen.err");
   std::string listing = read_file(dir / "VORNAK.LST");
   EXPECT_EQ(listing.size(), kLimit);
-  EXPECT_TRUE(after_title(*complete.listing).starts_with(after_title(listing)));
+  EXPECT_TRUE(complete->starts_with(after_title(listing)));
 }
 
 }  // namespace
