@@ -287,9 +287,6 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
     } else {
       break;  // a comma, or none: the record does not end its line, which the field readers note
     }
-    // (The record's first byte is a quote and the last before `close3` a closing one: 16 or more.)
-    if constexpr (kLineEndsLooked)
-      if (holds_line_end(p + 1, p + close3)) break;
     // The next record's bytes are compared with the quote now, before this record's checks and
     // writing, so that the two overlap.
     const QuoteMasks following = quote_masks(data + next);
@@ -305,6 +302,10 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
     const std::uint8_t* const numbers = p + close2 + 2;
     const std::size_t numbers_size = open3 - close2 - 2;
     if (!within(numbers_size, 8, kLongestNumbers)) break;
+    // (The three texts' six quotes, the commas after them and the eight bytes of numbers or more
+    // stand between the record's first byte and `close3`: 17 bytes or more.)
+    if constexpr (kLineEndsLooked)
+      if (holds_line_end(p + 1, p + close3)) break;
     // (Two chunks of 16 do for nearly all.)
     const NumberMarks marks =
         numbers_size <= 32 ? number_marks<2>(numbers) : number_marks<kNumbersWindow / 16>(numbers);

@@ -118,6 +118,22 @@ TEST(IndexCheckTest, NamesALineEndInAQuotedTextOfACommonRecord) {
   }
 }
 
+// Records of quotes too short to hold the common shape's commas and numbers, at the block's
+// start: their bytes are looked at for a line end only as far as they go (found by the fuzz
+// target, which read before the block).
+TEST(IndexCheckTest, ShortRecordsOfQuotesAreLookedAtOnlyWithinTheirBytes) {
+  MemoryFileSystem files;
+  files.files["VORNAK.IDX"] = "\"\"r\"\"r\"\r\"\"r\"\r\ro";
+  const Checked whole = check(files);
+  EXPECT_EQ(whole.status, 62) << whole.out;  // the index ends inside its first record
+  for (std::size_t block : {1, 7, 16, 17}) {
+    SCOPED_TRACE(block);
+    const Checked got = check(files, BlockSizes{block, 4096});
+    EXPECT_EQ(got.status, whole.status);
+    EXPECT_EQ(got.out, whole.out);
+  }
+}
+
 TEST(IndexCheckTest, WritesNoListingAndLeavesOneThatIsThere) {
   MemoryFileSystem files;
   files.files["VORNAK.IDX"] = sample();
