@@ -1,6 +1,6 @@
-// vornak_measure_run [--threads] DIR STDERR_FILE PROGRAM [ARGS...]: runs PROGRAM in DIR with
-// standard input at its end, standard output to /dev/null and standard error to STDERR_FILE, and
-// prints for that one run
+// vornak_measure_run [--threads] [--fixed-layout] DIR STDERR_FILE PROGRAM [ARGS...]: runs PROGRAM
+// in DIR with standard input at its end, standard output to /dev/null and standard error to
+// STDERR_FILE, and prints for that one run
 //
 //   NANOSECONDS EXIT_CODE PEAK_RSS_KIB USER_NANOSECONDS SYSTEM_NANOSECONDS MOST_THREADS
 //
@@ -12,8 +12,12 @@
 // With --threads it looks at the child's thread count in /proc every 150 microseconds while it
 // waits, and prints the most it saw (a thread that lives shorter than that can be missed);
 // without, it sleeps in wait4 and prints 0, so that the timed runs share their CPUs with nothing.
+//
+// With --fixed-layout the child runs with address-space randomisation off: where the loader puts
+// the libraries moves the peak resident set by a few dozen pages from run to run.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -59,13 +63,19 @@ int thread_count(const char* task_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool count_threads = argc > 1 && std::strcmp(argv[1], "--threads") == 0;
-  if (count_threads) {
-    ++argv;
-    --argc;
+  bool count_threads = false, fixed_layout = false;
+  for (; argc > 1; ++argv, --argc) {
+    if (std::strcmp(argv[1], "--threads") == 0)
+      count_threads = true;
+    else if (std::strcmp(argv[1], "--fixed-layout") == 0)
+      fixed_layout = true;
+    else
+      break;
   }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s [--threads] DIR STDERR_FILE PROGRAM [ARGS...]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [--threads] [--fixed-layout] DIR STDERR_FILE PROGRAM [ARGS...]\n",
+                 argv[0]);
     return 2;
   }
   long long start = now_ns();
@@ -78,6 +88,7 @@ int main(int argc, char** argv) {
     if (!redirect(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 2) || chdir(argv[1]) != 0 ||
         !redirect("/dev/null", O_RDONLY, 0) || !redirect("/dev/null", O_WRONLY, 1))
       _exit(126);
+    if (fixed_layout && personality(ADDR_NO_RANDOMIZE) == -1) _exit(126);
     execv(argv[3], argv + 3);
     _exit(127);
   }

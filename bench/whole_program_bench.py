@@ -26,6 +26,10 @@ set and CPU times from the resource usage (the figures that `/usr/bin/time` prin
 this interpreter directly, a child would carry the interpreter's own peak into that figure. The
 thread count comes from the helper's look at /proc while it waits, which only the untimed runs ask
 for (the warm-ups and the memory runs), so that no timed run shares its CPUs with the looking.
+Those untimed runs also start with the address layout fixed (the helper turns off its
+randomisation): the peak resident set moves by up to a tenth from run to run with where the loader
+places the C library, which would hide or fake a growth with the index's size. So the flatness is
+measured on those runs; the 4 MiB ceiling on every run, timed ones included.
 """
 
 import argparse
@@ -67,7 +71,7 @@ Setting = collections.namedtuple("Setting", "name wrapper max_ratio")
 def spawn(measure, argv, cwd, stderr_path, count_threads=False):
     """Runs argv in cwd through the measuring helper, standard input at its end and standard
     output to /dev/null; returns its Run (threads 0 unless count_threads)."""
-    flags = ["--threads"] if count_threads else []
+    flags = ["--threads", "--fixed-layout"] if count_threads else []
     helper = subprocess.run([measure, *flags, cwd, stderr_path, *argv], check=True,
                             capture_output=True, text=True)
     nanoseconds, code, rss, user, system, threads = helper.stdout.split()
@@ -269,14 +273,14 @@ class Bench:
     def measure_large(self, settings, checksums):
         """100 MB: cp and the program in every setting, round after round, after a warm-up of
         each (the program's counted for threads). Returns {setting: (cp runs, program runs,
-        threads)}."""
+        the program's warm-up run)}."""
         large = self.directory("100mb")
         results = {}
         for setting in settings:
             self.run_cp(large, setting.wrapper)
             warm = self.run_program(large, setting.wrapper, count_threads=True)
             self.check_listing(100, checksums.get(100))
-            results[setting.name] = ([], [], warm.threads)
+            results[setting.name] = ([], [], warm)
         for _ in range(self.runs):
             for setting in settings:
                 cp_runs, program_runs, _ = results[setting.name]
@@ -377,7 +381,7 @@ class Bench:
               f"{'ratio':>6} {'target':>7}        {'CPU s/GB':>8} {'cp CPU':>7} {'threads':>7} "
               f"{'RSS MiB':>7}")
         for setting in settings:
-            cp_runs, program_runs, threads = large[setting.name]
+            cp_runs, program_runs, warm = large[setting.name]
             cp_median, program_median = median(cp_runs, "seconds"), median(program_runs, "seconds")
             ratio = program_median / cp_median
             cpu_per_gb = median(program_runs, "cpu_seconds") / gigabytes
@@ -386,7 +390,7 @@ class Bench:
                   f"{program_median:7.3f} {megabytes / program_median:7.1f} {ratio:6.2f} "
                   f"{setting.max_ratio:6.1f}x {'met   ' if met else 'MISSED'} "
                   f"{cpu_per_gb:8.2f} {median(cp_runs, 'cpu_seconds') / gigabytes:7.2f} "
-                  f"{threads:7d} {max(run.rss_kib for run in program_runs) / 1024:7.2f}")
+                  f"{warm.threads:7d} {max(run.rss_kib for run in program_runs) / 1024:7.2f}")
             targets.append((met, f"100 MB, {setting.name}: median within "
                                  f"{setting.max_ratio:g}x of cp's: {ratio:.2f}x"))
         for line in skipped:
@@ -426,9 +430,10 @@ class Bench:
     def report_memory(self, rss_10, threads_10, large, gnu_time_rss, gigabyte, uncommon, floor,
                       empty, targets):
         # On all CPUs alone: a run under taskset also carries taskset's own peak from before
-        # its exec.
-        rss = {10: rss_10, 100: max(run.rss_kib for run in large["all CPUs"][1])}
-        threads = [threads_10, uncommon[2], *(entry[2] for entry in large.values())]
+        # its exec. The flatness on the runs of a fixed layout, the ceiling on the timed ones too.
+        rss = {10: rss_10, 100: large["all CPUs"][2].rss_kib}
+        timed_rss = max(run.rss_kib for run in large["all CPUs"][1])
+        threads = [threads_10, uncommon[2], *(entry[2].threads for entry in large.values())]
         counted = "10 MB, each 100 MB setting's warm-up, uncommon"
         print()
         print("Memory, threads and start-up")
@@ -455,8 +460,9 @@ class Bench:
         targets += [
             (max(threads) <= MAX_THREADS,
              f"at most {MAX_THREADS} threads: {max(threads)}"),
-            (max(rss.values()) < MAX_PEAK_RSS_KIB,
-             f"peak RSS under {MAX_PEAK_RSS_KIB // 1024} MiB: {max(rss.values()) / 1024:.2f} MiB"),
+            (max(*rss.values(), timed_rss) < MAX_PEAK_RSS_KIB,
+             f"peak RSS under {MAX_PEAK_RSS_KIB // 1024} MiB: "
+             f"{max(*rss.values(), timed_rss) / 1024:.2f} MiB"),
             (growth <= MAX_RSS_GROWTH,
              f"peak RSS flat, 10 MB to {'1 GB' if largest == 1000 else '100 MB'} within "
              f"{MAX_RSS_GROWTH:.0%}: {growth:.1%}"),
