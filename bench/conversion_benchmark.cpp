@@ -34,18 +34,23 @@ void convert(benchmark::State& state, const std::string& index, Loop loop) {
 }
 
 void BM_ProgramLoop(benchmark::State& state) {
-  convert(state, generate_index(4'000'000), convert_records);
+  convert(state, generate_index(4'000'000), testing::convert_records_with(machine_compares()));
+}
+// The fast path's 16-byte form, which machines without AVX-512 run.
+void BM_ProgramLoopSixteenByteCompares(benchmark::State& state) {
+  convert(state, generate_index(4'000'000), testing::convert_records_with(Compares::sixteen_bytes));
 }
 void BM_PlainLoop(benchmark::State& state) {
   convert(state, generate_index(4'000'000), testing::convert_one_by_one);
 }
 void BM_ProgramLoopUncommon(benchmark::State& state) {
-  convert(state, uncommon_index(4'000'000), convert_records);
+  convert(state, uncommon_index(4'000'000), testing::convert_records_with(machine_compares()));
 }
 void BM_PlainLoopUncommon(benchmark::State& state) {
   convert(state, uncommon_index(4'000'000), testing::convert_one_by_one);
 }
 BENCHMARK(BM_ProgramLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramLoopSixteenByteCompares)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramLoopUncommon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoopUncommon)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,10 @@ divided by the index's record count, and the functions that take the most.
 The run is pinned to one CPU with taskset (where it is installed). Should the program start a
 thread, the count is that of all threads together; the most threads seen is reported beside it. Standard input is at its end, as in every other run of the benchmark.
 
+valgrind's simulated CPU has no AVX-512, so the program runs the fast path's form of 16-byte
+compares here (take_records_in_room in the list), whatever the machine has; on a machine with
+AVX-512 the timed runs take the other form (take_records_in_room_wide).
+
 whole_program_bench.py calls measure(); run alone, this prints the same lines for one directory:
 
     python3 bench/instructions_per_record.py --program build/release/vornak-convert \

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string_view>
 
-// SSE2, which every x86-64 machine has; the program is built for x86-64 alone.
-#include <emmintrin.h>
+// SSE2, which every x86-64 machine has (the program is built for x86-64 alone), and AVX-512 for
+// the loop's second form, on the machines that have it.
+#include <immintrin.h>
 
 #include "conversion/digits.h"
 #include "conversion/index_bytes.h"
@@ -16,6 +17,10 @@
 
 namespace vornak {
 namespace {
+
+// What the main loop's second form is compiled for: AVX-512's byte compares into masks, and the
+// bit instructions that come with them. machine_compares asks the machine for each.
+#define VORNAK_WIDE_TARGET "avx512bw,avx512vl,bmi,bmi2"
 
 // CR LF as two bytes stand in memory, read as one word (x86-64 is little-endian).
 constexpr std::uint16_t kCrLf = kLf << 8 | kCr;
@@ -67,6 +72,12 @@ std::uint64_t quote_bits(const std::uint8_t* data) {
   return bits;
 }
 
+// The same in one compare, in the loop's AVX-512 form.
+[[gnu::target(VORNAK_WIDE_TARGET)]] inline std::uint64_t quote_bits_wide(const std::uint8_t* data) {
+  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(data),
+                                _mm512_set1_epi8(static_cast<char>(kQuote)));
+}
+
 // The numbers' bytes: the commas and the digits-or-commas among the 16 * Chunks bytes at `data`,
 // a bit each, the first byte lowest.
 constexpr std::size_t kNumbersWindow = 48;
@@ -91,6 +102,16 @@ template <int Chunks>
     marks.numeric |= std::uint64_t{n} << (16 * i);
   }
   return marks;
+}
+
+// The same for 32 bytes, in the loop's AVX-512 form.
+[[gnu::target(VORNAK_WIDE_TARGET)]] inline NumberMarks number_marks_wide(const std::uint8_t* data) {
+  const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+  const std::uint32_t commas =
+      _mm256_cmpeq_epi8_mask(chunk, _mm256_set1_epi8(static_cast<char>(kComma)));
+  const std::uint32_t digits =
+      _mm256_cmplt_epu8_mask(_mm256_sub_epi8(chunk, _mm256_set1_epi8('0')), _mm256_set1_epi8(10));
+  return {commas, commas | digits};
 }
 
 // The top five bits of a mask, which the bytes it marks never reach: set, they stop every count
@@ -170,7 +191,9 @@ struct QuotePlaces {
 struct QuoteMasks {
   std::uint64_t first, second;
 };
+template <bool kWide>
 [[gnu::always_inline]] inline QuoteMasks quote_masks(const std::uint8_t* p) {
+  if constexpr (kWide) return {quote_bits_wide(p), quote_bits_wide(p + 64)};
   return {quote_bits(p), quote_bits(p + 64)};
 }
 // The three texts' quotes, from the quotes of a record's first 64 bytes: the ones after the
@@ -228,6 +251,14 @@ struct TextQuotes {
   return (equal(0) & equal(16) & equal(size - 32) & equal(size - 16)) == kAll;
 }
 
+// The same in one masked compare, in the loop's AVX-512 form.
+[[gnu::target(VORNAK_WIDE_TARGET)]] inline bool same_span_wide(const std::uint8_t* a,
+                                                               const std::uint8_t* b,
+                                                               std::size_t size) {
+  const __mmask64 span = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(size));
+  return _mm512_mask_cmpneq_epi8_mask(span, _mm512_loadu_si512(a), _mm512_loadu_si512(b)) == 0;
+}
+
 // True when a CR or an LF stands among the bytes from `from` up to `end`, 16 or more apart.
 [[gnu::always_inline]] inline bool holds_line_end(const std::uint8_t* from,
                                                   const std::uint8_t* end) {
@@ -251,15 +282,19 @@ static_assert(kLongestNumbers < kNumbersWindow && kFurthestRead <= InputChannel:
 // Takes the common records at the input's read position. Without `kNearEnd`, while the listing's
 // block has room for the longest record, which is nearly always, so that no record counts its
 // own; with it, as long as each record's own heading and line fit. With `kLineEndsLooked`, a
-// record whose quoted text holds a line end is left to the field readers, which name it.
-template <bool kNearEnd, bool kLineEndsLooked = false>
-std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& last) {
+// record whose quoted text holds a line end is left to the field readers, which name it. With
+// `kWide`, the masks are made with AVX-512, in a caller compiled for it. (Always inlined: in
+// that caller's body, AVX-512's helpers can be inlined too; in a body of its own, compiled for
+// every machine, they would stay calls, a tenth of the loop's time.)
+template <bool kNearEnd, bool kLineEndsLooked = false, bool kWide = false>
+[[gnu::always_inline]] inline std::size_t take_records(InputChannel& in, OutputChannel& out,
+                                                       DirectoryPair& last) {
   const std::uint8_t* const data = in.ready_data();
   const std::size_t size = in.ready_size();
   if (size == 0 || data[0] != kQuote || out.column() != 0) return 0;
 
   std::size_t at = 0, taken = 0;
-  QuoteMasks masks = quote_masks(data);
+  QuoteMasks masks = quote_masks<kWide>(data);
   const std::uint8_t* last_span = nullptr;  // the last pair's bytes, in the last record taken
   std::size_t last_span_size = 0;
   while (kNearEnd || out.room() >= kRoomForAnyRecord) {
@@ -289,7 +324,7 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
     }
     // The next record's bytes are compared with the quote now, before this record's checks and
     // writing, so that the two overlap.
-    const QuoteMasks following = quote_masks(data + next);
+    const QuoteMasks following = quote_masks<kWide>(data + next);
 
     // The comma between each text's closing quote and the next one's opening quote.
     if (p[close0 + 1] != kComma || p[close1 + 1] != kComma || p[close2 + 1] != kComma) break;
@@ -307,8 +342,9 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
     if constexpr (kLineEndsLooked)
       if (holds_line_end(p + 1, p + close3)) break;
     // (Two chunks of 16 do for nearly all.)
-    const NumberMarks marks =
-        numbers_size <= 32 ? number_marks<2>(numbers) : number_marks<kNumbersWindow / 16>(numbers);
+    const NumberMarks marks = numbers_size > 32 ? number_marks<kNumbersWindow / 16>(numbers)
+                              : kWide           ? number_marks_wide(numbers)
+                                                : number_marks<2>(numbers);
     const std::uint64_t numbers_mask = (std::uint64_t{1} << numbers_size) - 1;
     std::uint64_t commas = (marks.commas & numbers_mask) | kStopBits;
     const std::size_t comma0 = take_lowest(commas), comma1 = take_lowest(commas);
@@ -339,9 +375,11 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
     const std::size_t span_size = close1 - 1;
     std::string_view prefix(reinterpret_cast<const char*>(p + 1), close0 - 1);
     std::string_view name(reinterpret_cast<const char*>(p + open1 + 1), close1 - open1 - 1);
-    const bool same = last_span != nullptr
-                          ? span_size == last_span_size && same_span(span, last_span, span_size)
-                          : prefix == last.prefix.view() && name == last.name.view();
+    const bool same =
+        last_span != nullptr
+            ? span_size == last_span_size && (kWide ? same_span_wide(span, last_span, span_size)
+                                                    : same_span(span, last_span, span_size))
+            : prefix == last.prefix.view() && name == last.name.view();
     // The room this record takes in the listing's block: its line, and its heading if it has one.
     if constexpr (kNearEnd) {
       const std::size_t room = kLineRoomBesidesDescription + description_size +
@@ -391,6 +429,11 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
                                                    DirectoryPair& last) {
   return take_records<false>(in, out, last);
 }
+// The main one in AVX-512's instructions, for the machines that have them.
+[[gnu::noinline, gnu::target(VORNAK_WIDE_TARGET)]] std::size_t take_records_in_room_wide(
+    InputChannel& in, OutputChannel& out, DirectoryPair& last) {
+  return take_records<false, false, true>(in, out, last);
+}
 [[gnu::noinline, gnu::cold]] std::size_t take_records_near_end(InputChannel& in, OutputChannel& out,
                                                                DirectoryPair& last) {
   return take_records<true>(in, out, last);
@@ -405,14 +448,23 @@ std::size_t take_records(InputChannel& in, OutputChannel& out, DirectoryPair& la
 
 }  // namespace
 
+Compares machine_compares() {
+  static const bool wide = __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi") &&
+                           __builtin_cpu_supports("bmi2");
+  return wide ? Compares::sixty_four_bytes : Compares::sixteen_bytes;
+}
+
 std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last,
-                                LineEnds line_ends) {
+                                LineEnds line_ends, Compares compares) {
   // Most records the fast path leaves are told by their first byte or their texts' quotes, which
   // are looked at before anything more is done.
   const std::uint8_t* const data = in.ready_data();
   if (in.ready_size() == 0 || data[0] != kQuote || !text_quotes(quote_bits(data)).found()) return 0;
   if (line_ends == LineEnds::looked_for) return take_records_looking_at_line_ends(in, out, last);
-  const std::size_t taken = take_records_in_room(in, out, last);
+  const std::size_t taken = compares == Compares::sixty_four_bytes
+                                ? take_records_in_room_wide(in, out, last)
+                                : take_records_in_room(in, out, last);
   // Stopped at a record it does not take, or at the listing block's last stretch.
   if (out.room() >= kRoomForAnyRecord) return taken;
   return taken + take_records_near_end(in, out, last);

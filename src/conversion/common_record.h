@@ -18,12 +18,13 @@
 // How it reads the record, where it stands (the reader's real position is always the start of a
 // record, outside any quote, so the first quote after an opening one closes it):
 //
-// - The record's first 128 bytes are compared with the double quote in one go (SSE2), into two
-//   bit masks. The quotes that open and close the three texts are the first mask's lowest bits,
-//   taken off one by one; the description's two quotes are the next ones, in either mask (one
-//   that ends further on is looked for 64 bytes at a time). These places depend on nothing but
-//   the masks, and the masks of the next record are made as soon as its first byte is known,
-//   before this record is checked and written: the two overlap.
+// - The record's first 128 bytes are compared with the double quote in one go, into two bit
+//   masks: 16 bytes at a time (SSE2), or 64 where the machine has AVX-512. The quotes that open and
+//   close the three texts are the first mask's lowest bits, taken off one by one; the description's
+//   two quotes are the next ones, in either mask (one that ends further on is looked for 64 bytes
+//   at a time). These places depend on nothing but the masks, and the masks of the next record are
+//   made as soon as its first byte is known, before this record is checked and written: the two
+//   overlap.
 // - The commas between the texts are checked where they must stand. The bytes between the file
 //   name's comma and the description's opening quote (8 to 40) are classified at once as commas
 //   and as digits-or-commas: all must be either, and the commas must cut four runs of 1 to 9
@@ -67,12 +68,19 @@ struct DirectoryPair {
 // all its bytes, a sixth more work: the conversion does not, and the check does.
 enum class LineEnds { not_looked_for, looked_for };
 
+// What the masks of a record's bytes are made with: compares of 16 bytes (SSE2, which every
+// x86-64 machine has), or of 64 (AVX-512), on the machines that have them; the listing is the
+// same.
+enum class Compares { sixteen_bytes, sixty_four_bytes };
+// The widest this machine has.
+Compares machine_compares();
+
 // Takes the common records that stand at the input's read position, one after another, into
 // the listing; how many it took (0: the first one is not common). Each ends its line, so the
 // next record begins at a line start; called only where the first one does, it takes regular
 // records alone, but where line ends are not looked for, a quoted text that holds one and is
 // closed again before the record's commas: that record is taken, and not named as irregular.
 std::size_t take_common_records(InputChannel& in, OutputChannel& out, DirectoryPair& last,
-                                LineEnds line_ends = LineEnds::not_looked_for);
+                                LineEnds line_ends, Compares compares);
 
 }  // namespace vornak

@@ -53,7 +53,7 @@ constexpr std::size_t kCheckListingRoom = 64 * 1024;
 // Heading blocks come at every change of the directory pair: exact byte equality, case and
 // trailing blanks included.
 void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
-                       IndexFindings* findings) {
+                       IndexFindings* findings, Compares compares) {
   IndexRecord record;
   RecordShape shape;
   DirectoryPair last;
@@ -71,8 +71,8 @@ void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally&
     if (shape.at_line_start) {
       const LineEnds line_ends =
           findings != nullptr ? LineEnds::looked_for : LineEnds::not_looked_for;
-      if (std::size_t taken =
-              take_common_records(index, channels.output(kListingChannel), last, line_ends)) {
+      if (std::size_t taken = take_common_records(index, channels.output(kListingChannel), last,
+                                                  line_ends, compares)) {
         tally.records += taken;
         tally.headings = last.changes;
         continue;
@@ -113,9 +113,9 @@ void convert_and_tally(ChannelSet& channels, ListingWriter& writer, RecordTally&
 
 }  // namespace
 
-void convert_records(ChannelSet& channels, ListingWriter& writer) {
+void convert_records(ChannelSet& channels, ListingWriter& writer, Compares compares) {
   RecordTally tally;
-  convert_and_tally(channels, writer, tally, nullptr);
+  convert_and_tally(channels, writer, tally, nullptr, compares);
 }
 
 void convert_index(ChannelSet& channels, ListingWriter& writer, RecordTally& tally,
@@ -126,7 +126,7 @@ void convert_index(ChannelSet& channels, ListingWriter& writer, RecordTally& tal
   channels.open_channel(kListingChannel, "VORNAK.LST", "O", 128);
   set_location(Location::title);
   writer.write_title();
-  convert_and_tally(channels, writer, tally, findings);
+  convert_and_tally(channels, writer, tally, findings, machine_compares());
   set_location(Location::close_index);
   channels.close_channel(kIndexChannel);
   set_location(Location::close_listing);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "conversion/common_record.h"
 #include "conversion/listing_writer.h"
 #include "environment/channel_set.h"
 
@@ -19,8 +20,9 @@ inline constexpr int kListingChannel = 2;
 
 // Every record of the open index into the open listing, a heading block at every change of the
 // directory pair. The field readers note each irregular record (record_shape.h) for the
-// diagnostic.
-void convert_records(ChannelSet& channels, ListingWriter& writer);
+// diagnostic. The fast path makes its masks with `compares`.
+void convert_records(ChannelSet& channels, ListingWriter& writer,
+                     Compares compares = machine_compares());
 
 class IndexFindings;
 

@@ -15,8 +15,10 @@
 namespace vornak {
 namespace {
 
+using testing::compares_of_this_machine;
 using testing::convert_in_memory;
 using testing::convert_one_by_one;
+using testing::convert_records_with;
 using testing::Converted;
 using testing::MemoryFileSystem;
 using testing::row_text;
@@ -219,22 +221,31 @@ TEST_F(DriverTest, ListingIsTheOneByOneLoopsListing) {
   for (std::size_t input : {64, 100, 255, 256, 1000, 4096})
     for (std::size_t output : {64, 1000, 4096}) {
       SCOPED_TRACE(std::to_string(input) + " " + std::to_string(output));
-      Converted got = convert_in_memory(small, BlockSizes{input, output}, convert_records);
+      Converted got = convert_in_memory(small, BlockSizes{input, output},
+                                        convert_records_with(machine_compares()));
       EXPECT_EQ(got.error, 0);
       ASSERT_EQ(got.listing.size(), expected.listing.size());
       EXPECT_TRUE(got.listing == expected.listing);
     }
 }
 
+// The fast path's cases run in each form of it that this machine has.
+class FastPathTest : public DriverTest, public ::testing::WithParamInterface<Compares> {};
+INSTANTIATE_TEST_SUITE_P(EachForm, FastPathTest, ::testing::ValuesIn(compares_of_this_machine()),
+                         [](const auto& form) {
+                           return form.param == Compares::sixteen_bytes ? "Sixteen" : "SixtyFour";
+                         });
+
 // The record loop with the fast path, counting the records it left to the field readers.
-Converted convert_with_fast_path(const std::string& index, BlockSizes sizes, std::size_t& general) {
+Converted convert_with_fast_path(const std::string& index, BlockSizes sizes, std::size_t& general,
+                                 Compares compares) {
   general = 0;
   return convert_in_memory(index, sizes, [&](ChannelSet& channels, ListingWriter& writer) {
     IndexRecord record;
     DirectoryPair last;
     while (!index_at_end(channels, kIndexChannel)) {
-      if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel),
-                              last))
+      if (take_common_records(channels.input(kIndexChannel), channels.output(kListingChannel), last,
+                              LineEnds::not_looked_for, compares))
         continue;
       ++general;
       read_index_record(channels, kIndexChannel, record);
@@ -251,7 +262,7 @@ Converted convert_with_fast_path(const std::string& index, BlockSizes sizes, std
 // its windows of 64 bytes end, numbers of one to nine digits, descriptions of 0 to 254 bytes) are
 // all taken by it, but for the last, which no byte follows in the data; and the listing is the
 // one-by-one loop's.
-TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
+TEST_P(FastPathTest, TheFastPathTakesEveryCommonRecord) {
   std::string index;
   for (std::size_t prefix : {0, 1, 4, 20, 44, 45, 49})
     for (std::size_t name : {0, 1, 13})
@@ -268,7 +279,7 @@ TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
           }
   std::size_t general = 0;
   const BlockSizes whole{index.size() + 1, 4 * index.size()};
-  Converted got = convert_with_fast_path(index, whole, general);
+  Converted got = convert_with_fast_path(index, whole, general, GetParam());
   EXPECT_EQ(general, 1u);
   const Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
   ASSERT_EQ(got.error, 0);
@@ -278,7 +289,7 @@ TEST_F(DriverTest, TheFastPathTakesEveryCommonRecord) {
 // Records on the edge of the common shape, each after a common record of the same directory and
 // followed by the next record's start in several ways, at every offset from a small block's end:
 // the listing and the error are the one-by-one loop's.
-TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTakeThem) {
+TEST_P(FastPathTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTakeThem) {
   const std::string common = "\"P\",\"N\",\"F.ZIP\",1,23,8,870415,";
   const std::string a254(254, 'a');
   std::vector<std::string> records = {
@@ -366,7 +377,8 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
                               after + common + "\"last\"\r\n";
           SCOPED_TRACE(index);
           Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
-          Converted got = convert_in_memory(index, BlockSizes{block, 4096}, convert_records);
+          Converted got =
+              convert_in_memory(index, BlockSizes{block, 4096}, convert_records_with(GetParam()));
           ASSERT_EQ(got.error, want.error) << block << " " << pad;
           ASSERT_EQ(got.listing, want.listing) << block << " " << pad;
         }
@@ -387,7 +399,8 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
       std::string index = common + "\"before\"\r\n" + record + after + common + "\"last\"\r\n";
       SCOPED_TRACE(index);
       Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
-      Converted got = convert_in_memory(index, BlockSizes{4096, 4096}, convert_records);
+      Converted got =
+          convert_in_memory(index, BlockSizes{4096, 4096}, convert_records_with(GetParam()));
       ASSERT_EQ(got.error, want.error);
       ASSERT_EQ(got.listing, want.listing);
     }
@@ -397,7 +410,7 @@ TEST_F(DriverTest, RecordsOnTheEdgeOfTheCommonShapeAreWrittenAsTheFieldReadersTa
 // "," and the name: up to 63), each taken twice, then with one byte changed, then as it was: a
 // heading at each change and at no repeat, whichever byte changed (the compare reads the pair in
 // windows of 16 that may overlap), and whatever the bytes after the pair (each file its own name).
-TEST_F(DriverTest, PairsOfEveryLengthAreComparedAtEveryByteAndNoFurther) {
+TEST_P(FastPathTest, PairsOfEveryLengthAreComparedAtEveryByteAndNoFurther) {
   for (std::size_t span = 4; span <= 63; ++span)
     for (std::size_t name : {std::size_t{0}, std::size_t{1}, (span - 3) / 2, span - 3}) {
       const std::string prefix(span - 3 - name, 'p'), same_name(name, 'n');
@@ -416,7 +429,7 @@ TEST_F(DriverTest, PairsOfEveryLengthAreComparedAtEveryByteAndNoFurther) {
       }
       SCOPED_TRACE(index);
       std::size_t general = 0;
-      Converted got = convert_with_fast_path(index, BlockSizes{}, general);
+      Converted got = convert_with_fast_path(index, BlockSizes{}, general, GetParam());
       Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
       EXPECT_EQ(got.error, want.error);
       EXPECT_EQ(got.listing, want.listing);
@@ -431,7 +444,7 @@ TEST_F(DriverTest, PairsOfEveryLengthAreComparedAtEveryByteAndNoFurther) {
 // Listing blocks of every size from a few bytes to a few lines: the block ends at every byte of
 // the title, the headings and the lines, and the fast path must take each record only where its
 // heading and line fit in what is left, and in a block of a few lines still takes runs of them.
-TEST_F(DriverTest, TheFastPathTakesARecordWhereItsHeadingAndLineFitInTheBlock) {
+TEST_P(FastPathTest, TheFastPathTakesARecordWhereItsHeadingAndLineFitInTheBlock) {
   std::string index;
   const std::size_t descriptions[] = {0, 17, 63, 64, 65, 96, 97, 254};
   for (std::size_t i = 0; i < 48; ++i)
@@ -442,7 +455,7 @@ TEST_F(DriverTest, TheFastPathTakesARecordWhereItsHeadingAndLineFitInTheBlock) {
   ASSERT_EQ(want.error, 0);
   for (std::size_t block = 16; block <= 1600; ++block) {
     std::size_t general = 0;
-    Converted got = convert_with_fast_path(index, BlockSizes{4096, block}, general);
+    Converted got = convert_with_fast_path(index, BlockSizes{4096, block}, general, GetParam());
     ASSERT_EQ(got.error, 0) << block;
     ASSERT_EQ(got.listing, want.listing) << block;
     if (block == 1024) {
@@ -453,7 +466,7 @@ TEST_F(DriverTest, TheFastPathTakesARecordWhereItsHeadingAndLineFitInTheBlock) {
 
 // Damaged indexes: records that run on over the lines, in common and uncommon records, across the
 // blocks' ends; the program's loop leaves the plain loop's listing and error.
-TEST_F(DriverTest, DamagedIndexesConvertAsTheFieldReadersReadThem) {
+TEST_P(FastPathTest, DamagedIndexesConvertAsTheFieldReadersReadThem) {
   const std::string common = "\"P\",\"N\",\"F\",1,2,7,3,\"d\"\r\n";
   const std::string damages[] = {
       "\"P\",\"N\",\"F\",1,2,7,3,\"d\",\"EXTRA\"\r\n",  // a ninth field
@@ -472,7 +485,8 @@ TEST_F(DriverTest, DamagedIndexesConvertAsTheFieldReadersReadThem) {
         for (int i = 0; i < 6; ++i) index += common;
         SCOPED_TRACE(index);
         Converted want = convert_in_memory(index, BlockSizes{}, convert_one_by_one);
-        Converted got = convert_in_memory(index, BlockSizes{block, 4096}, convert_records);
+        Converted got =
+            convert_in_memory(index, BlockSizes{block, 4096}, convert_records_with(GetParam()));
         ASSERT_EQ(got.error, want.error) << block;
         ASSERT_EQ(got.listing, want.listing) << block;
       }

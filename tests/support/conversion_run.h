@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "conversion/driver.h"
@@ -23,6 +24,20 @@ namespace vornak::testing {
 
 // The title line's host name in every in-memory run.
 inline constexpr std::string_view kTestHost = "HOST";
+
+// The forms of the fast path this machine can run, the 16-byte compares' first: each must leave
+// the plain loop's listing.
+inline std::vector<Compares> compares_of_this_machine() {
+  if (machine_compares() == Compares::sixteen_bytes) return {Compares::sixteen_bytes};
+  return {Compares::sixteen_bytes, Compares::sixty_four_bytes};
+}
+
+// The program's record loop with its fast path in one form.
+inline auto convert_records_with(Compares compares) {
+  return [compares](ChannelSet& channels, ListingWriter& writer) {
+    convert_records(channels, writer, compares);
+  };
+}
 
 // The record loop as plainly as it can be written: every record through the field readers and
 // the writer, one after another, the pair remembered after the entry line.
