@@ -442,5 +442,29 @@ TEST(FileSizeLimitTest, ListingKeepsEveryByteUnderTheLimitAndEndsWith61) {
   EXPECT_TRUE(complete->starts_with(after_title(listing)));
 }
 
+// On a machine without AVX-512 the program runs its fast path's 16-byte form and no instruction
+// that the machine lacks: the same listing, status 0. The machine is qemu's emulated one, whose
+// CPU has no AVX-512 (an instruction of it would end the run by SIGILL there).
+TEST(MachineWithoutAvx512Test, ConvertsWithTheSixteenByteCompares) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit qemu's emulated address space";
+#endif
+  const fs::path qemu = "/usr/bin/qemu-x86_64";
+  if (!fs::exists(qemu)) GTEST_SKIP() << qemu << " (Debian's qemu-user) is absent";
+  const std::string index = made_up_index(20000);
+  const std::optional<std::string> complete = complete_listing_of(index);
+  ASSERT_TRUE(complete.has_value());
+  ScratchDirectory dir;
+  write_file(dir / "VORNAK.IDX", index);
+
+  ChildSetup setup;
+  setup.dir = dir.path();
+  setup.wrapper = {qemu.string()};
+  ChildEnd end = ChildProcess(spawn_program(setup)).wait_for_end(60s);
+
+  EXPECT_TRUE(end.exited(0)) << "status " << end.status << ", " << read_file(dir / "screen.err");
+  EXPECT_EQ(after_title(read_file(dir / "VORNAK.LST")), *complete);
+}
+
 }  // namespace
 }  // namespace vornak::testing
