@@ -259,9 +259,9 @@ Converted convert_with_fast_path(const std::string& index, BlockSizes sizes, std
 }
 
 // Common records of every geometry the fast path knows (texts that end on either side of where
-// its windows of 64 bytes end, numbers of one to nine digits, descriptions of 0 to 254 bytes) are
-// all taken by it, but for the last, which no byte follows in the data; and the listing is the
-// one-by-one loop's.
+// its windows of 64 bytes end, numbers of one to nine digits, their bytes from 8 to 32, which one
+// 32-byte compare classifies, and past 32, descriptions of 0 to 254 bytes) are all taken by it,
+// but for the last, which no byte follows in the data; and the listing is the one-by-one loop's.
 TEST_P(FastPathTest, TheFastPathTakesEveryCommonRecord) {
   std::string index;
   for (std::size_t prefix : {0, 1, 4, 20, 44, 45, 49})
@@ -269,7 +269,7 @@ TEST_P(FastPathTest, TheFastPathTakesEveryCommonRecord) {
       for (std::size_t file : {0, 1, 14})
         for (const char* numbers :
              {"0,0,0,0,", "1,23,8,870415,", "123456789,1234567,000000008,9999999,",
-              "5,0001234,12,0000000,"})
+              "5,0001234,12,0000000,", "999999999,00099999,999999999,99,"})
           for (std::size_t description :
                {0, 1, 31, 32, 33, 42, 43, 44, 63, 64, 65, 105, 106, 107, 108, 171, 172, 254}) {
             if (prefix + name + file > 51) continue;  // past the window of the three texts
