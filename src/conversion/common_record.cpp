@@ -18,9 +18,11 @@
 namespace vornak {
 namespace {
 
-// What the main loop's second form is compiled for: AVX-512's byte compares into masks, and the
-// bit instructions that come with them. machine_compares asks the machine for each.
-#define VORNAK_WIDE_TARGET "avx512bw,avx512vl,bmi,bmi2"
+// What the main loop's second form is compiled for: AVX-512's foundation (its 64-byte loads and
+// moves), its byte compares into masks, and the bit instructions that come with them.
+// machine_compares asks the machine for each: the byte compares' flag promises nothing without
+// the foundation's, which the compiler uses too.
+#define VORNAK_WIDE_TARGET "avx512f,avx512bw,avx512vl,bmi,bmi2"
 
 // CR LF as two bytes stand in memory, read as one word (x86-64 is little-endian).
 constexpr std::uint16_t kCrLf = kLf << 8 | kCr;
@@ -449,7 +451,8 @@ template <bool kNearEnd, bool kLineEndsLooked = false, bool kWide = false>
 }  // namespace
 
 Compares machine_compares() {
-  static const bool wide = __builtin_cpu_supports("avx512bw") &&
+  static const bool wide = __builtin_cpu_supports("avx512f") &&
+                           __builtin_cpu_supports("avx512bw") &&
                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi") &&
                            __builtin_cpu_supports("bmi2");
   return wide ? Compares::sixty_four_bytes : Compares::sixteen_bytes;
