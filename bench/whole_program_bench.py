@@ -29,7 +29,7 @@ for (the warm-ups and the memory runs), so that no timed run shares its CPUs wit
 Those untimed runs also start with the address layout fixed (the helper turns off its
 randomisation): the peak resident set moves by up to a tenth from run to run with where the loader
 places the C library, which would hide or fake a growth with the index's size. So the flatness is
-measured on those runs; the 4 MiB ceiling on every run, timed ones included.
+measured on those runs, and the 4 MiB ceiling on those and on the timed 100 MB runs on all CPUs.
 """
 
 import argparse
