@@ -88,7 +88,10 @@ int main(int argc, char** argv) {
     if (!redirect(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 2) || chdir(argv[1]) != 0 ||
         !redirect("/dev/null", O_RDONLY, 0) || !redirect("/dev/null", O_WRONLY, 1))
       _exit(126);
-    if (fixed_layout && personality(ADDR_NO_RANDOMIZE) == -1) _exit(126);
+    // The flag added to the persona the child has (0xffffffff only asks for it).
+    if (fixed_layout &&
+        personality(static_cast<unsigned long>(personality(0xffffffff)) | ADDR_NO_RANDOMIZE) == -1)
+      _exit(126);
     execv(argv[3], argv + 3);
     _exit(127);
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -228,6 +229,15 @@ TEST_F(DriverTest, ListingIsTheOneByOneLoopsListing) {
       EXPECT_TRUE(got.listing == expected.listing);
     }
 }
+
+}  // namespace
+
+// The form's name where a case fails.
+void PrintTo(Compares compares, std::ostream* out) {
+  *out << (compares == Compares::sixteen_bytes ? "16-byte compares" : "64-byte compares");
+}
+
+namespace {
 
 // The fast path's cases run in each form of it that this machine has.
 class FastPathTest : public DriverTest, public ::testing::WithParamInterface<Compares> {};

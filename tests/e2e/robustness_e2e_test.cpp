@@ -443,8 +443,8 @@ TEST(FileSizeLimitTest, ListingKeepsEveryByteUnderTheLimitAndEndsWith61) {
 }
 
 // On a machine without AVX-512 the program runs its fast path's 16-byte form and no instruction
-// that the machine lacks: the same listing, status 0. The machine is qemu's emulated one, whose
-// CPU has no AVX-512 (an instruction of it would end the run by SIGILL there).
+// that the machine lacks: the same listing, status 0. The machine is qemu's emulated one, with
+// its plainest x86-64 CPU (an instruction of AVX-512, or of AVX, would end the run by SIGILL).
 TEST(MachineWithoutAvx512Test, ConvertsWithTheSixteenByteCompares) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' shadow memory does not fit qemu's emulated address space";
@@ -459,7 +459,7 @@ TEST(MachineWithoutAvx512Test, ConvertsWithTheSixteenByteCompares) {
 
   ChildSetup setup;
   setup.dir = dir.path();
-  setup.wrapper = {qemu.string()};
+  setup.wrapper = {qemu.string(), "-cpu", "qemu64"};
   ChildEnd end = ChildProcess(spawn_program(setup)).wait_for_end(60s);
 
   EXPECT_TRUE(end.exited(0)) << "status " << end.status << ", " << read_file(dir / "screen.err");
